@@ -1,0 +1,47 @@
+# Compiler settings shared by every target of the project.
+
+set(ZAVO_WARNINGS -Wall -Wextra)
+if(ZAVO_WERROR)
+  list(APPEND ZAVO_WARNINGS -Werror)
+endif()
+add_compile_options(${ZAVO_WARNINGS})
+
+if(ZAVO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(ZAVO_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+if(ZAVO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "The fuzz targets need clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Every library is a shared library with its sources' folder's parent (the
+# repository root) on the include path, so code includes "core/CString.h".
+function(zavo_library target output_name)
+  add_library(${target} SHARED ${ARGN})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output_name})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# A test program: its GoogleTest cases are registered with ctest one by one,
+# labelled with the area they belong to (core, platform, net, engine, ui,
+# app) so that `ctest -L core` runs one area.
+function(zavo_test target label)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Tests find the built program folder and the sources through these.
+  target_compile_definitions(${target} PRIVATE
+    ZAVO_TEST_PROGRAM_DIR="${ZAVO_PROGRAM_DIR}" ZAVO_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${label} TIMEOUT 120)
+endfunction()

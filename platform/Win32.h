@@ -1,0 +1,11 @@
+// The Win32-style interface of the platform layer: everything outside
+// platform/ includes this header and nothing of the host system.
+#pragma once
+
+#include "platform/runtime/CodePage.h"
+#include "platform/runtime/Files.h"
+#include "platform/runtime/Modules.h"
+#include "platform/runtime/System.h"
+#include "platform/runtime/Threads.h"
+#include "platform/runtime/Trace.h"
+#include "platform/runtime/Types.h"
