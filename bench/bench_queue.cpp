@@ -2,8 +2,10 @@
 // the benchmark thread and timed until the loop's thread runs OnMessage.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <vector>
 
 #include "core/CMessageLoop.h"
 
@@ -19,9 +21,12 @@ protected:
     void OnMessage(DWORD, void*) override { deliveredAt.store(Clock::now().time_since_epoch().count()); }
 };
 
+// Each iteration posts one message and waits for its delivery; the
+// counters give the median and the 99th percentile of all of them.
 void PostToDelivery(benchmark::State& state) {
     CMessageLoop loop;
     Stamp stamp;
+    std::vector<double> latencies;
     for (auto _ : state) {
         stamp.deliveredAt = 0;
         Clock::time_point posted = Clock::now();
@@ -29,16 +34,15 @@ void PostToDelivery(benchmark::State& state) {
         Clock::rep delivered;
         while ((delivered = stamp.deliveredAt.load()) == 0) {
         }
-        state.SetIterationTime(
-            std::chrono::duration<double>(Clock::time_point(Clock::duration(delivered)) - posted).count());
+        double seconds = std::chrono::duration<double>(Clock::time_point(Clock::duration(delivered)) - posted).count();
+        state.SetIterationTime(seconds);
+        latencies.push_back(seconds * 1e6);
     }
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["p50_us"] = latencies[latencies.size() / 2];
+    state.counters["p99_us"] = latencies[latencies.size() * 99 / 100];
 }
-BENCHMARK(PostToDelivery)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p50", [](const std::vector<double>& v) {
-        std::vector<double> sorted(v);
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    });
+BENCHMARK(PostToDelivery)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Throughput: a burst of messages drained back to back.
 void Burst(benchmark::State& state) {
