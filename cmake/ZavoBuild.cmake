@@ -41,7 +41,8 @@ function(zavo_test target label)
   # Tests find the built program folder and the sources through these.
   target_compile_definitions(${target} PRIVATE
     ZAVO_TEST_PROGRAM_DIR="${ZAVO_PROGRAM_DIR}" ZAVO_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Tests run on the headless device whatever display the machine has.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${label} TIMEOUT 120)
+    PROPERTIES LABELS ${label} TIMEOUT 120 ENVIRONMENT "ZAVO_BACKEND=headless")
 endfunction()
