@@ -1,52 +1,25 @@
 #include "platform/ui/gdi/GdiObjects.h"
 
-#include <unordered_map>
+#include "platform/runtime/HandleTable.h"
 
 namespace platform::ui {
 
 namespace {
 
-struct GdiTable {
-    std::mutex lock;
-    std::unordered_map<uintptr_t, std::shared_ptr<GdiObject>> objects;
-    // GDI handles are multiples of 4 from 0x10000 on, apart from kernel
-    // handles and never reused within a run.
-    uintptr_t next = 0x10000;
-};
-
-GdiTable& Table() {
-    static GdiTable* table = new GdiTable;  // lives until the process ends
+HandleTable<GdiObject>& Table() {
+    // GDI handles start at 0x10000, apart from kernel handles; the table
+    // lives until the process ends.
+    static auto* table = new HandleTable<GdiObject>(0x10000);
     return *table;
 }
 
 }  // namespace
 
-HGDIOBJ RegisterGdiObject(std::shared_ptr<GdiObject> object) {
-    GdiTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    uintptr_t value = table.next;
-    table.next += 4;
-    table.objects.emplace(value, std::move(object));
-    return reinterpret_cast<HGDIOBJ>(value);
-}
+HGDIOBJ RegisterGdiObject(std::shared_ptr<GdiObject> object) { return Table().Register(std::move(object)); }
 
-std::shared_ptr<GdiObject> LookupGdiObject(HGDIOBJ handle) {
-    GdiTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    auto found = table.objects.find(reinterpret_cast<uintptr_t>(handle));
-    return found == table.objects.end() ? nullptr : found->second;
-}
+std::shared_ptr<GdiObject> LookupGdiObject(HGDIOBJ handle) { return Table().Lookup(handle); }
 
-bool UnregisterGdiObject(HGDIOBJ handle) {
-    std::shared_ptr<GdiObject> object;  // released outside the lock
-    GdiTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    auto found = table.objects.find(reinterpret_cast<uintptr_t>(handle));
-    if (found == table.objects.end()) return false;
-    object = std::move(found->second);
-    table.objects.erase(found);
-    return true;
-}
+bool UnregisterGdiObject(HGDIOBJ handle) { return Table().Unregister(handle); }
 
 HDC CreateSurfaceContext(std::shared_ptr<Surface> surface, POINT origin, RECT limit, HWND window,
                          std::mutex* surfaceLock) {

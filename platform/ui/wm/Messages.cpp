@@ -50,6 +50,13 @@ struct QueueHolder {
 
 thread_local QueueHolder t_queue;
 
+// The queue of the window's thread, or the caller's for no window.
+std::shared_ptr<ThreadQueue> QueueFor(HWND window) {
+    if (!window) return CurrentQueue();
+    auto object = FindWindowObject(window);
+    return object ? object->queue : nullptr;
+}
+
 bool InRange(UINT message, UINT first, UINT last) {
     return (first == 0 && last == 0) || (message >= first && message <= last);
 }
@@ -292,24 +299,12 @@ LRESULT DispatchMessageW(const MSG* message) {
         return 0;
     }
     if (!IsWindow(message->hwnd)) return 0;
-    LRESULT result = CallProcedure(message->hwnd, message->message, message->wParam, message->lParam);
-    if (message->message == WM_PAINT) {
-        // A window procedure that ignores WM_PAINT must not be asked
-        // forever.
-        ValidateRect(message->hwnd, nullptr);
-    }
-    return result;
+    return CallProcedure(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    std::shared_ptr<ThreadQueue> queue;
-    if (window) {
-        auto object = FindWindowObject(window);
-        if (!object) return FALSE;
-        queue = object->queue;
-    } else {
-        queue = CurrentQueue();
-    }
+    auto queue = QueueFor(window);
+    if (!queue) return FALSE;
     std::lock_guard<std::mutex> guard(queue->lock);
     if (!queue->alive) return FALSE;
     queue->posted.push_back(MSG{window, message, wParam, lParam, Now(), {}});
@@ -367,14 +362,8 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedure) {
-    std::shared_ptr<ThreadQueue> queue;
-    if (window) {
-        auto object = FindWindowObject(window);
-        if (!object) return 0;
-        queue = object->queue;
-    } else {
-        queue = CurrentQueue();
-    }
+    auto queue = QueueFor(window);
+    if (!queue) return 0;
     UINT period = std::max(milliseconds, USER_TIMER_MINIMUM);
     std::lock_guard<std::mutex> guard(queue->lock);
     if (!window) {
@@ -392,14 +381,8 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedu
 }
 
 BOOL KillTimer(HWND window, UINT_PTR id) {
-    std::shared_ptr<ThreadQueue> queue;
-    if (window) {
-        auto object = FindWindowObject(window);
-        if (!object) return FALSE;
-        queue = object->queue;
-    } else {
-        queue = CurrentQueue();
-    }
+    auto queue = QueueFor(window);
+    if (!queue) return FALSE;
     std::lock_guard<std::mutex> guard(queue->lock);
     auto& timers = queue->timers;
     auto end = std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.window == window && t.id == id; });
