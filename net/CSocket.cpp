@@ -84,15 +84,28 @@ int CSocket::Receive(void* buffer, int length, int) {
     if (!buffer || length <= 0) return 0;
     EnterCriticalSection(&m_receiveLock);
     bool wasFull = m_receiveBuffer.getDataSize() == m_receiveBuffer.getDataMaxSize();
-    DWORD unread = static_cast<DWORD>(m_receiveBuffer.getDataPosWrite() - m_receiveBuffer.getDataPosRead());
-    DWORD count = static_cast<DWORD>(length) < unread ? static_cast<DWORD>(length) : unread;
-    std::memcpy(buffer, m_receiveBuffer.getDataPosRead(), count);
+    DWORD count = CopyUnread(buffer, length);
     m_receiveBuffer.incDataPosRead(count);
     m_receiveBuffer.ShiftReadedData();
     LeaveCriticalSection(&m_receiveLock);
     // The worker stops reading a socket whose buffer is full; now it may go on.
     if (wasFull && count > 0) CSocketRegistry::Instance().Wake();
     return static_cast<int>(count);
+}
+
+int CSocket::Peek(void* buffer, int length) {
+    if (!buffer || length <= 0) return 0;
+    EnterCriticalSection(&m_receiveLock);
+    DWORD count = CopyUnread(buffer, length);
+    LeaveCriticalSection(&m_receiveLock);
+    return static_cast<int>(count);
+}
+
+DWORD CSocket::CopyUnread(void* buffer, int length) {
+    DWORD unread = static_cast<DWORD>(m_receiveBuffer.getDataPosWrite() - m_receiveBuffer.getDataPosRead());
+    DWORD count = static_cast<DWORD>(length) < unread ? static_cast<DWORD>(length) : unread;
+    std::memcpy(buffer, m_receiveBuffer.getDataPosRead(), count);
+    return count;
 }
 
 void CSocket::Close() {

@@ -83,6 +83,8 @@ protected:
     // The IPv4 address (network byte order) of a dotted address or host
     // name in `host`; 0, or the lookup's error number.
     static int ResolveHost(const WCHAR* host, DWORD* address);
+    // Copies up to `length` unread bytes without taking them; how many.
+    int Peek(void* buffer, int length);
     // Queues a receive event when unread bytes wait in the receive buffer,
     // for bytes that came in one chunk with something the socket took
     // itself: without it they would wait for the next arrival.
@@ -96,6 +98,8 @@ private:
     // result and its error number in `*error`.
     bool HasReceiveRoom();
     int FillReceiveBuffer(SOCKET handle, int* error);
+    // Copies up to `length` unread bytes; the receive lock is held.
+    DWORD CopyUnread(void* buffer, int length);
 
     static constexpr DWORD kReceiveBufferSize = 16384;
 
