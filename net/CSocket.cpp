@@ -1,6 +1,5 @@
 #include "net/CSocket.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "net/CSocketRegistry.h"
@@ -127,17 +126,15 @@ CResult CSocket::Accept(CSocket& target, sockaddr* address, int* addressLength) 
 }
 
 void CSocket::OnMessage(DWORD id, void* param) {
-    int error = param ? *static_cast<int*>(param) : 0;
+    // The owner may delete the socket inside the callback: nothing is
+    // touched after it.
+    int error = static_cast<int>(reinterpret_cast<intptr_t>(param));
     switch (id) {
     case 1: OnConnect(error); break;
     case 2: OnSend(error); break;
     case 3: OnReceive(error); break;
     case 4: OnClose(error); break;
-    default: return;
     }
-    // The owner may have deleted the socket inside the callback: only the
-    // parameter is touched from here on.
-    std::free(param);
 }
 
 void CSocket::OnConnect(int error) { m_pHandler->OnConnect(error); }

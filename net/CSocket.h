@@ -55,8 +55,8 @@ public:
     // Virtual operations, declared in the order of their table slots.
 protected:
     // Dispatches the worker's events: 1 connect, 2 send, 3 receive,
-    // 4 close; the parameter, when there is one, is a malloc'd int holding
-    // the error number and is freed here after the callback returns.
+    // 4 close; the parameter is the event's error number itself (null for
+    // none), so an event dropped unread leaves nothing to free.
     void OnMessage(DWORD id, void* param) override;
 
 public:

@@ -1,7 +1,5 @@
 #include "net/CSocketRegistry.h"
 
-#include <cstdlib>
-
 #include "core/CMessageLoop.h"
 #include "net/CSocket.h"
 
@@ -17,12 +15,6 @@ constexpr DWORD kCycleMilliseconds = 100;
 
 // The library's registry lives from load to unload.
 CSocketRegistry g_registry;
-
-int* ErrorBlock(int error) {
-    int* block = static_cast<int*>(std::malloc(sizeof(int)));
-    *block = error;
-    return block;
-}
 
 int PendingError(SOCKET handle) {
     int error = 0;
@@ -194,7 +186,7 @@ void CSocketRegistry::CloseAllWhileDataConnectionDown(std::vector<Record>& watch
     if (status <= CONNMGR_STATUS_CONNECTED) return;
     // Repeated every cycle until the owners close their sockets.
     for (Record& record : watched) {
-        Post(record, kClosed, nullptr);
+        Post(record, kClosed, 0);
         record.closed = true;
     }
 }
@@ -265,12 +257,12 @@ void CSocketRegistry::Handle(Record& record, short ready, bool cycleStart) {
     bool canWrite = (ready & POLLWRNORM) != 0;
     if (!record.connected) {
         if (ready & POLLERR) {
-            Post(record, kConnected, ErrorBlock(PendingError(record.handle)));
+            Post(record, kConnected, PendingError(record.handle));
             record.closed = true;
             return;
         }
         if (!canWrite) return;
-        Post(record, kConnected, nullptr);
+        Post(record, kConnected, 0);
         record.connected = true;
         cycleStart = true;
     }
@@ -278,8 +270,8 @@ void CSocketRegistry::Handle(Record& record, short ready, bool cycleStart) {
         ReadInto(record);
         if (record.closed) return;
     }
-    if (canWrite && cycleStart) Post(record, kReadyToSend, nullptr);
-    if (ready & POLLPRI) Post(record, kClosed, ErrorBlock(PendingError(record.handle)));
+    if (canWrite && cycleStart) Post(record, kReadyToSend, 0);
+    if (ready & POLLPRI) Post(record, kClosed, PendingError(record.handle));
 }
 
 void CSocketRegistry::ReadInto(Record& record) {
@@ -290,21 +282,23 @@ void CSocketRegistry::ReadInto(Record& record) {
     int error = 0;
     int received = record.socket->FillReceiveBuffer(record.handle, &error);
     if (received > 0) {
-        Post(record, kReceived, nullptr);
+        Post(record, kReceived, 0);
     } else if (received == 0 || error == WSAECONNABORTED) {
-        Post(record, kClosed, nullptr);
+        Post(record, kClosed, 0);
         record.closed = true;
     } else if (error == WSAECONNRESET) {
-        Post(record, kClosed, ErrorBlock(WSAECONNRESET));
+        Post(record, kClosed, WSAECONNRESET);
         record.closed = true;
     } else {
-        Post(record, kReceived, error == WSAEWOULDBLOCK ? nullptr : ErrorBlock(error));
+        Post(record, kReceived, error == WSAEWOULDBLOCK ? 0 : error);
         record.readFailed = true;
     }
 }
 
-void CSocketRegistry::Post(const Record& record, DWORD id, int* errorBlock) {
-    record.queue->AddMessage(record.socket, id, errorBlock);
+void CSocketRegistry::Post(const Record& record, DWORD id, int error) {
+    // The error travels in the parameter itself: an event purged from the
+    // queue by Close then leaves nothing behind to free.
+    record.queue->AddMessage(record.socket, id, reinterpret_cast<void*>(static_cast<intptr_t>(error)));
 }
 
 int CSocketRegistry::IsPending() {

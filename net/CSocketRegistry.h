@@ -66,7 +66,7 @@ private:
     void WaitForCycleEnd(std::vector<Record>& watched, DWORD cycleEnd);
     void Handle(Record& record, short ready, bool cycleStart);
     void ReadInto(Record& record);
-    void Post(const Record& record, DWORD id, int* errorBlock);
+    void Post(const Record& record, DWORD id, int error);
     void StartWorker();
     void OpenWakeSocket();
     void DrainWakeSocket();
