@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool knownType = size >= 4 && (bytes[3] == 1 || bytes[3] == 3 || bytes[3] == 4);
     if ((answer == -1) != (size >= 4 && !knownType)) __builtin_trap();
     if (answer > 0) {
-        if (answer < 10 || answer > CSOCKS5ProxySocket::kLongestAnswer || answer > length) __builtin_trap();
+        // The shortest: an empty domain name (7 bytes); the longest: 255 bytes of one.
+        if (answer < 7 || answer > CSOCKS5ProxySocket::kLongestAnswer || answer > length) __builtin_trap();
         // Exactly that many bytes make a whole answer; one fewer does not.
         if (CSOCKS5ProxySocket::AnswerLength(bytes, answer) != answer) __builtin_trap();
         if (CSOCKS5ProxySocket::AnswerLength(bytes, answer - 1) != 0) __builtin_trap();
