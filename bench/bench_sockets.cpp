@@ -83,6 +83,18 @@ void DeleteOnLoop(CMessageLoop& loop, std::unique_ptr<CSocket>& socket) {
     while (!task.done) Sleep(1);
 }
 
+// Seconds from Connect to the owner's OnConnect for a created `socket`,
+// which is deleted afterwards.
+double TimeConnect(CMessageLoop& loop, std::unique_ptr<CSocket> socket, Stamps& stamps, u_short port) {
+    stamps.socket = socket.get();
+    socket->Create(0, SOCK_STREAM, nullptr);
+    Clock::time_point start = Clock::now();
+    socket->Connect(u"127.0.0.1", port);
+    stamps.WaitConnected();
+    DeleteOnLoop(loop, socket);
+    return Since(start, stamps.connectedAt);
+}
+
 // From Connect to the owner's OnConnect.
 void ConnectToEvent(benchmark::State& state) {
     CMessageLoop loop;
@@ -90,16 +102,10 @@ void ConnectToEvent(benchmark::State& state) {
     std::vector<double> latencies;
     for (auto _ : state) {
         Stamps stamps;
-        auto socket = std::make_unique<CSocket>(&stamps, loop.GetMessageQueue());
-        stamps.socket = socket.get();
-        socket->Create(0, SOCK_STREAM, nullptr);
-        Clock::time_point start = Clock::now();
-        socket->Connect(u"127.0.0.1", server.Port());
-        stamps.WaitConnected();
-        double seconds = Since(start, stamps.connectedAt);
+        double seconds = TimeConnect(loop, std::make_unique<CSocket>(&stamps, loop.GetMessageQueue()), stamps,
+                                     server.Port());
         state.SetIterationTime(seconds);
         latencies.push_back(seconds * 1e3);
-        DeleteOnLoop(loop, socket);
     }
     Percentiles(state, latencies);
 }
@@ -139,6 +145,7 @@ void ReceiveThroughput(benchmark::State& state) {
     CMessageLoop loop;
     PeerServer server;
     const std::string chunk(static_cast<size_t>(state.range(0)), 'z');
+    size_t connection = 0;
     for (auto _ : state) {
         Stamps stamps;
         auto socket = std::make_unique<CSocket>(&stamps, loop.GetMessageQueue());
@@ -146,12 +153,14 @@ void ReceiveThroughput(benchmark::State& state) {
         socket->Create(0, SOCK_STREAM, nullptr);
         socket->Connect(u"127.0.0.1", server.Port());
         stamps.WaitConnected();
-        size_t connection = server.ConnectionCount() - 1;
+        // The client may see its connection before the server has taken it.
+        server.WaitForConnections(connection + 1);
         Clock::time_point start = Clock::now();
         server.Send(connection, chunk);
         stamps.WaitReceived(chunk.size());
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         DeleteOnLoop(loop, socket);
+        ++connection;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
@@ -205,17 +214,11 @@ void Socks5Handshake(benchmark::State& state) {
     for (auto _ : state) {
         FakeProxy proxy(ProxyKind::Socks5, {accepted, granted}, server.Port());
         Stamps stamps;
-        std::unique_ptr<CSocket> socket =
-            std::make_unique<CSOCKS5ProxySocket>(&stamps, CString(u"127.0.0.1"), proxy.Port(), loop.GetMessageQueue());
-        stamps.socket = socket.get();
-        socket->Create(0, SOCK_STREAM, nullptr);
-        Clock::time_point start = Clock::now();
-        socket->Connect(u"127.0.0.1", server.Port());
-        stamps.WaitConnected();
-        double seconds = Since(start, stamps.connectedAt);
+        double seconds = TimeConnect(
+            loop, std::make_unique<CSOCKS5ProxySocket>(&stamps, CString(u"127.0.0.1"), proxy.Port(), loop.GetMessageQueue()),
+            stamps, server.Port());
         state.SetIterationTime(seconds);
         latencies.push_back(seconds * 1e3);
-        DeleteOnLoop(loop, socket);
     }
     Percentiles(state, latencies);
 }

@@ -46,11 +46,7 @@ int CHTTPProxySocket::StatusCode(const char* answer, int length) {
     return static_cast<int>(value);
 }
 
-void CHTTPProxySocket::OnConnect(int error) {
-    if (error) {
-        FinishHandshake(error);
-        return;
-    }
+void CHTTPProxySocket::SendFirstRequest() {
     char* host = m_sTargetHost.GetMultiByteBuffer();
     if (!host) {
         FinishHandshake(WSAEINVAL);
@@ -66,15 +62,7 @@ void CHTTPProxySocket::OnConnect(int error) {
     SendRequest(request, length);
 }
 
-void CHTTPProxySocket::OnReceive(int error) {
-    if (!m_bHandshaking) {
-        CSocket::OnReceive(error);
-        return;
-    }
-    if (error) {
-        FinishHandshake(error);
-        return;
-    }
+void CHTTPProxySocket::TakeAnswer() {
     char answer[kAnswerSize];
     int length = AnswerLength(answer, Peek(answer, kAnswerSize));
     if (length == 0) return;  // the rest of the answer is still to come

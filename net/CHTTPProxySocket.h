@@ -29,8 +29,8 @@ public:
 
 protected:
     // Sends the CONNECT request.
-    void OnConnect(int error) override;
-    // While handshaking: once the whole answer has arrived, takes it (and
-    // nothing after it) and judges its status code.
-    void OnReceive(int error) override;
+    void SendFirstRequest() override;
+    // Once the whole answer has arrived, takes it (and nothing after it)
+    // and judges its status code.
+    void TakeAnswer() override;
 };

@@ -17,6 +17,22 @@ CResult CProxySocket::Connect(const WCHAR* host, UINT port) {
     return result == 0 ? WSAEWOULDBLOCK : kConnectFailed;
 }
 
+void CProxySocket::OnConnect(int error) {
+    if (error)
+        FinishHandshake(error);
+    else
+        SendFirstRequest();
+}
+
+void CProxySocket::OnReceive(int error) {
+    if (!m_bHandshaking)
+        CSocket::OnReceive(error);
+    else if (error)
+        FinishHandshake(error);
+    else
+        TakeAnswer();
+}
+
 void CProxySocket::FinishHandshake(int error) {
     m_bHandshaking = 0;
     // The server's first bytes may have come with the proxy's answer; they

@@ -32,6 +32,19 @@ public:
 protected:
     CProxySocket(CSocketEventHandler* handler, CString proxyHost, UINT proxyPort, CMessageQueue* queue);
 
+    // The connection to the proxy is up: the handshake starts. A failed
+    // connection ends it with the connection's error.
+    void OnConnect(int error) override;
+    // While handshaking the proxy's bytes go to TakeAnswer (a failed read
+    // ends the handshake); afterwards receive events go to the owner.
+    void OnReceive(int error) override;
+
+    // Each kind of proxy: sends the handshake's first message; judges the
+    // answer to the last message sent once it has arrived whole, and
+    // leaves it alone until then.
+    virtual void SendFirstRequest() = 0;
+    virtual void TakeAnswer() = 0;
+
     // Ends the handshake and tells the owner. The owner may delete the
     // socket from inside its callback: callers touch nothing afterwards.
     void FinishHandshake(int error);

@@ -16,11 +16,7 @@ bool CSOCKS4ProxySocket::GrantsTunnel(const BYTE* answer, int length) {
     return length == kAnswerSize && answer[0] == 0 && answer[1] == 0x5A;
 }
 
-void CSOCKS4ProxySocket::OnConnect(int error) {
-    if (error) {
-        FinishHandshake(error);
-        return;
-    }
+void CSOCKS4ProxySocket::SendFirstRequest() {
     DWORD address;
     int failure = ResolveTarget(&address);
     if (failure) {
@@ -32,15 +28,7 @@ void CSOCKS4ProxySocket::OnConnect(int error) {
     SendRequest(request, kRequestSize);
 }
 
-void CSOCKS4ProxySocket::OnReceive(int error) {
-    if (!m_bHandshaking) {
-        CSocket::OnReceive(error);
-        return;
-    }
-    if (error) {
-        FinishHandshake(error);
-        return;
-    }
+void CSOCKS4ProxySocket::TakeAnswer() {
     BYTE answer[kAnswerSize];
     if (Peek(answer, kAnswerSize) < kAnswerSize) return;  // the rest of the answer is still to come
     Receive(answer, kAnswerSize, 0);

@@ -20,8 +20,8 @@ public:
 
 protected:
     // Resolves the target and sends the connect request.
-    void OnConnect(int error) override;
-    // While handshaking: once all 8 bytes of the proxy's answer have
-    // arrived, takes them (and nothing after them) and judges them.
-    void OnReceive(int error) override;
+    void SendFirstRequest() override;
+    // Once all 8 bytes of the answer have arrived, takes them (and nothing
+    // after them) and judges them.
+    void TakeAnswer() override;
 };

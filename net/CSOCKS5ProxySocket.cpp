@@ -48,31 +48,17 @@ bool CSOCKS5ProxySocket::GrantsTunnel(const BYTE* answer, int length) {
     return length >= 2 && answer[0] == 5 && answer[1] == 0;
 }
 
-void CSOCKS5ProxySocket::OnConnect(int error) {
-    if (error) {
-        FinishHandshake(error);
-        return;
-    }
+void CSOCKS5ProxySocket::SendFirstRequest() {
     BYTE greeting[kGreetingSize];
     BuildGreeting(greeting);
     m_nStage = kGreetingSent;
     SendRequest(greeting, kGreetingSize);
 }
 
-void CSOCKS5ProxySocket::OnReceive(int error) {
-    if (!m_bHandshaking) {
-        CSocket::OnReceive(error);
-        return;
-    }
-    if (m_nStage != kGreetingSent && m_nStage != kRequestSent) return;
-    if (error) {
-        m_nStage = kIdle;
-        FinishHandshake(error);
-        return;
-    }
+void CSOCKS5ProxySocket::TakeAnswer() {
     if (m_nStage == kGreetingSent)
         TakeGreetingAnswer();
-    else
+    else if (m_nStage == kRequestSent)
         TakeRequestAnswer();
 }
 

@@ -36,14 +36,15 @@ public:
 
 protected:
     // Sends the greeting.
-    void OnConnect(int error) override;
-    // While handshaking: once the whole answer to the stage's message has
-    // arrived, takes it (and nothing after it) and judges it.
-    void OnReceive(int error) override;
+    void SendFirstRequest() override;
+    // Once the whole answer to the stage's message has arrived, takes it
+    // (and nothing after it) and judges it: an accepted greeting is
+    // followed by the connect request.
+    void TakeAnswer() override;
 
 private:
     void TakeGreetingAnswer();
     void TakeRequestAnswer();
 
-    int m_nStage;  // a Stage; kIdle also after a refusal
+    int m_nStage;  // a Stage: the last message sent, kIdle after a refusal
 };
