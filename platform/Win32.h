@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/runtime/CodePage.h"
+#include "platform/runtime/DataProtection.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Modules.h"
 #include "platform/runtime/System.h"

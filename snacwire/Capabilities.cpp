@@ -4,6 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/CTLV.h"
+
 const BYTE kMakerPrefix[10] = {0x56, 0x3F, 0xC8, 0x09, 0x0B, 0x6F, 0x41, 'Z', 'A', 'V'};
 
 namespace {
@@ -182,3 +184,30 @@ int CCapabilityTable::SignificantLength(const CString& id) {
 const std::map<CString, CCapability*>& CCapabilityTable::All() { return TheTable().byId; }
 
 const CapabilityBytes& CCapabilityTable::Bytes(const char16_t* id) { return FindById(CString(id))->GetIdentifier(); }
+
+std::vector<CapabilityBytes> ContactCapabilities(const CTLVCol& presenceTlvs) {
+    std::vector<CapabilityBytes> list;
+    if (const CTLV* full = presenceTlvs.GetTLV(0x000D)) {
+        for (WORD at = 0; at + kCapabilitySize <= full->GetDataLength(); at += kCapabilitySize) {
+            CapabilityBytes bytes;
+            std::copy(full->GetData() + at, full->GetData() + at + kCapabilitySize, bytes.begin());
+            list.push_back(bytes);
+        }
+    }
+    if (const CTLV* shortForms = presenceTlvs.GetTLV(0x0019)) {
+        // A short form is bytes 2-3 of the usual 0946xxxx-4C7F-11D1-8222-444553540000 pattern.
+        const CapabilityBytes& pattern = CCapabilityTable::Bytes(u"caShortSupport");
+        for (WORD at = 0; at + 2 <= shortForms->GetDataLength(); at += 2) {
+            CapabilityBytes bytes = pattern;
+            bytes[2] = shortForms->GetData()[at];
+            bytes[3] = shortForms->GetData()[at + 1];
+            list.push_back(bytes);
+        }
+    }
+    return list;
+}
+
+bool HasCapability(const std::vector<CapabilityBytes>& list, const char16_t* id) {
+    const CapabilityBytes& wanted = CCapabilityTable::Bytes(id);
+    return std::find(list.begin(), list.end(), wanted) != list.end();
+}

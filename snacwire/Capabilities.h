@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <vector>
 
 #include "core/CString.h"
 
@@ -38,6 +39,12 @@ private:
 
 // The 98 known capabilities, keyed by id ("caUTF8support"). Built once, on
 // first use, and read-only afterwards, so any thread may look things up.
+class CTLVCol;
+// The capabilities a contact's presence announced: the 16-byte identifiers
+// of TLV 0x000D, then the short forms of TLV 0x0019 widened to 16 bytes.
+std::vector<CapabilityBytes> ContactCapabilities(const CTLVCol& presenceTlvs);
+bool HasCapability(const std::vector<CapabilityBytes>& list, const char16_t* id);
+
 class CCapabilityTable {
 public:
     static const CCapability* FindById(const CString& id);

@@ -1,5 +1,9 @@
 #include "snacwire/Family01Service.h"
 
+#include "core/CLocalizationManager.h"
+#include "snacwire/CSnacwire.h"
+#include "snacwire/Family15Meta.h"
+
 const FamilyVersion kClientFamilies[10] = {
     {0x0001, 4}, {0x0013, 4}, {0x0002, 1}, {0x0003, 1}, {0x0015, 1},
     {0x0004, 1}, {0x0006, 1}, {0x0009, 1}, {0x000A, 1}, {0x000B, 1},
@@ -90,4 +94,38 @@ unsigned int CCLI_SETxSTATUS::Pack(BYTE* out, unsigned int capacity) {
         writer.EndTLV(tlv);
     }
     return FinishFrame(writer);
+}
+
+// ---------------------------------------------------------------- handler
+
+void CSnacwire::Family01Receive(const CSNACPacket& snac, const BYTE*, int) {
+    switch (snac.subtype) {
+    case 0x000B: {  // Server pause: sign off, then on again with the same status
+        Warning(CLocalizationManager::GetString(IDS_SERVER_PAUSE_TEXT),
+                CLocalizationManager::GetString(IDS_SERVER_PAUSE_CAPTION));
+        LogoffLocked();
+        Login(m_ownStatus);
+        return;
+    }
+    case 0x000F: {  // Own online information: the server has taken the user online
+        if (m_sessionState == 2) return;
+        Post(kEventLogin, nullptr);
+        Post(kEventMenuChanged);
+        DWORD ownUin = UinNumber(m_uin);
+        DWORD requestId = NewRequestId();
+        WORD metaSequence = static_cast<WORD>(Random());
+        m_pending.push_back(new CUserDetailsSequenceInfo(requestId, metaSequence, m_uin));
+        ++m_pendingCount;
+        CCLI_FULLINFO_REQUEST2 details(0, requestId, ownUin, metaSequence, ownUin);
+        Send(details);
+        CCLI_META_REQ offline(0, NewRequestId(), ownUin, kMetaOfflineMessages, static_cast<WORD>(Random()));
+        Send(offline);
+        SetCustomStatus(m_settings.xStatusFlag, m_settings.xStatus);
+        m_sessionState = 2;
+        m_watching = false;
+        return;
+    }
+    default:
+        return;  // rate notices, the message of the day and the like are not used
+    }
 }
