@@ -41,7 +41,26 @@ function(zavo_test target label)
   # Tests find the built program folder and the sources through these.
   target_compile_definitions(${target} PRIVATE
     ZAVO_TEST_PROGRAM_DIR="${ZAVO_PROGRAM_DIR}" ZAVO_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Tests run on the headless device whatever display the machine has.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${label} TIMEOUT 120)
+    PROPERTIES LABELS ${label} TIMEOUT 120 ENVIRONMENT "ZAVO_BACKEND=headless")
+endfunction()
+
+# Compiles a resource script (tools/resc.py) into the module `target`, which
+# then carries the script's numbered resources.
+function(zavo_resources target script)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  get_filename_component(name ${script} NAME_WE)
+  get_filename_component(folder ${script} DIRECTORY)
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_${name}Resources.cpp)
+  file(GLOB pictures ${folder}/*.png ${folder}/*/*.png)
+  add_custom_command(
+    OUTPUT ${generated}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/resc.py --script ${script} --out ${generated}
+    DEPENDS ${script} ${pictures} ${PROJECT_SOURCE_DIR}/tools/resc.py ${PROJECT_SOURCE_DIR}/tools/langc.py
+    COMMENT "Compiling the resources of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${generated})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()

@@ -153,18 +153,24 @@ HMODULE GetModuleHandleW(LPCWSTR name) {
     return nullptr;
 }
 
+const ZavoResourceTable* GetModuleResourceTable(HMODULE module) {
+    auto resources = reinterpret_cast<ZavoResourcesFunction>(GetProcAddressW(module, ZAVO_RESOURCES_FUNCTION));
+    const ZavoResourceTable* table = resources ? resources() : nullptr;
+    if (!table || table->version != ZAVO_RESOURCE_TABLE_VERSION) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    return table;
+}
+
 int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int bufferSize) {
     if (!buffer || bufferSize <= 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     buffer[0] = 0;
-    auto resources = reinterpret_cast<ZavoResourcesFunction>(GetProcAddressW(module, ZAVO_RESOURCES_FUNCTION));
-    const ZavoResourceTable* table = resources ? resources() : nullptr;
-    if (!table || table->version != ZAVO_RESOURCE_TABLE_VERSION) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return 0;
-    }
+    const ZavoResourceTable* table = GetModuleResourceTable(module);
+    if (!table) return 0;
     const ZavoStringResource* begin = table->strings;
     const ZavoStringResource* end = begin + table->stringCount;
     const ZavoStringResource* found =

@@ -8,6 +8,7 @@
 // own folders.
 #pragma once
 
+#include "platform/runtime/ResourceTable.h"
 #include "platform/runtime/Types.h"
 
 // GetModuleFileNameW(null, ...) gives the program's path in the
@@ -33,19 +34,3 @@ HMODULE GetModuleHandleW(LPCWSTR name);
 // `bufferSize` - 1 units and a zero unit; returns the number of units
 // copied without the zero, 0 if the module has no such string.
 int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int bufferSize);
-
-// How a module carries its resources: it exports a function named
-// ZAVO_RESOURCES_FUNCTION returning this table (see the resource compiler
-// under tools/).
-struct ZavoStringResource {
-    UINT id;
-    LPCWSTR text;
-};
-struct ZavoResourceTable {
-    UINT version;  // ZAVO_RESOURCE_TABLE_VERSION
-    const ZavoStringResource* strings;  // sorted by id
-    UINT stringCount;
-};
-#define ZAVO_RESOURCE_TABLE_VERSION 1u
-#define ZAVO_RESOURCES_FUNCTION u"ZavoModuleResources"
-typedef const ZavoResourceTable* (*ZavoResourcesFunction)();

@@ -1,0 +1,74 @@
+// A full repaint of the 240x320 screen: a window of 17 rows, each with a
+// 16x16 icon and a line of text, painted through a memory bitmap and
+// copied to the window, then composed into the screen. Goal: well under
+// 2 ms per repaint.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/Win32.h"
+
+namespace {
+
+HIMAGELIST g_icons;
+HFONT g_font;
+
+LRESULT CALLBACK ListProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) return DefWindowProcW(window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
+    HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+    HBRUSH background = CreateSolidBrush(RGB(224, 224, 255));
+    FillRect(memory, &client, background);
+    DeleteObject(background);
+    HGDIOBJ oldFont = SelectObject(memory, g_font);
+    SetBkMode(memory, TRANSPARENT);
+    static const char16_t* names[] = {u"Alice", u"Борис Петров", u"Carol (away)", u"Dmitri", u"Eve from work"};
+    for (int row = 0; row * 18 < client.bottom; ++row) {
+        ImageList_Draw(g_icons, row % 2, memory, 2, row * 18 + 1, ILD_TRANSPARENT);
+        RECT text{22, row * 18, client.right, row * 18 + 18};
+        DrawTextW(memory, names[row % 5], -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    }
+    BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, oldFont);
+    SelectObject(memory, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+void FullRepaint(benchmark::State& state) {
+    setenv("ZAVO_BACKEND", "headless", 1);
+    WNDCLASSW info{};
+    info.lpfnWndProc = ListProcedure;
+    info.lpszClassName = u"BenchList";
+    RegisterClassW(&info);
+    g_icons = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
+    std::vector<DWORD> pixels(16 * 16);
+    for (int i = 0; i < 256; ++i) pixels[size_t(i)] = ((i / 16 + i % 16) % 3) ? 0xFF2080E0u : 0;
+    ImageList_AddIcon(g_icons, CreateIconFromPixels(16, 16, pixels.data()));
+    for (auto& p : pixels) p ^= 0x00FF0000u;
+    ImageList_AddIcon(g_icons, CreateIconFromPixels(16, 16, pixels.data()));
+    g_font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Tahoma");
+    HWND window = CreateWindowExW(0, u"BenchList", u"Zavo", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
+                                  nullptr);
+    DeviceRunUntilIdle();
+    for (auto _ : state) {
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+        benchmark::DoNotOptimize(DeviceGetPixel(120, 160));
+    }
+    DestroyWindow(window);
+}
+
+}  // namespace
+
+BENCHMARK(FullRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,316 @@
+// The device clock and the raw input queue: taps and keys become mouse
+// and key messages of the window under the stylus or with the focus, one
+// at a time as threads take their messages; tap-and-hold recognition.
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <deque>
+
+#include "platform/runtime/System.h"
+#include "platform/runtime/Threads.h"
+#include "platform/ui/Shell.h"
+#include "platform/ui/backends/Backend.h"
+#include "platform/ui/shell/Screen.h"
+#include "platform/ui/shell/ScreenConfig.h"
+#include "platform/ui/wm/MessageQueue.h"
+#include "platform/ui/wm/WindowManager.h"
+
+using namespace platform::ui;
+
+namespace {
+
+std::atomic<DWORD> g_headlessTime{0};
+
+struct InputQueue {
+    std::mutex lock;
+    std::deque<RawInput> events;
+    // The last stylus-down, for double taps.
+    HWND lastDownWindow = nullptr;
+    DWORD lastDownTime = 0;
+    POINT lastDown{};
+    bool stylusDown = false;
+};
+
+InputQueue& Input() {
+    static InputQueue* queue = new InputQueue;  // lives until the process ends
+    return *queue;
+}
+
+constexpr DWORD kDoubleTapMilliseconds = 500;
+constexpr int kTapTolerance = 5;
+
+enum class HitKind { None, Client, ScrollBar };
+
+struct Hit {
+    HitKind kind = HitKind::None;
+    HWND window = nullptr;
+    POINT client{};
+    WORD scrollCode = 0;
+};
+
+// The window under a screen point, with the lock held: the front-most
+// shown top-level window, then its front-most shown child, and so on. A
+// disabled window takes no input.
+Hit HitTest(POINT at) {
+    Hit hit;
+    auto& order = Wm().topLevels;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Window* window = Locked(*it);
+        if (!window || !(window->style & WS_VISIBLE)) continue;
+        const RECT& r = window->rect;
+        if (at.x < r.left || at.x >= r.right || at.y < r.top || at.y >= r.bottom) continue;
+        while (true) {
+            if (window->style & WS_DISABLED) return Hit{};
+            POINT origin = ScreenOriginOfClient(window);
+            POINT local{at.x - origin.x, at.y - origin.y};
+            RECT client = ClientRectOf(*window);
+            if (local.x >= client.right && local.x < client.right + ScrollBarWidth(*window) && local.y >= 0 &&
+                local.y < client.bottom) {
+                // The scroll bar: arrows at both ends, the track between.
+                int arrow = ScrollBarWidth(*window);
+                const ScrollBar& bar = window->vertical;
+                int range = std::max(1, bar.maximum - bar.minimum + 1);
+                int track = std::max(1, int(client.bottom) - 2 * arrow);
+                int thumb = arrow + int(int64_t(bar.position - bar.minimum) * track / range);
+                WORD code = local.y < arrow                    ? SB_LINEUP
+                            : local.y >= client.bottom - arrow ? SB_LINEDOWN
+                            : local.y < thumb                  ? SB_PAGEUP
+                                                               : SB_PAGEDOWN;
+                return Hit{HitKind::ScrollBar, window->handle, local, code};
+            }
+            Window* inner = nullptr;
+            for (auto child = window->children.rbegin(); child != window->children.rend(); ++child) {
+                Window* candidate = Locked(*child);
+                if (!candidate || !(candidate->style & WS_VISIBLE)) continue;
+                const RECT& cr = candidate->rect;
+                if (local.x >= cr.left && local.x < cr.right && local.y >= cr.top && local.y < cr.bottom) {
+                    inner = candidate;
+                    break;
+                }
+            }
+            if (!inner) {
+                bool inside = local.x >= 0 && local.y >= 0 && local.x < client.right && local.y < client.bottom;
+                return inside ? Hit{HitKind::Client, window->handle, local, 0} : Hit{};
+            }
+            window = inner;
+        }
+    }
+    return hit;
+}
+
+std::shared_ptr<ThreadQueue> QueueOf(HWND handle) {
+    auto window = FindWindowObject(handle);
+    return window ? window->queue : nullptr;
+}
+
+// Delivers a message made from input: returned when the window belongs to
+// this thread, posted to its thread otherwise.
+bool Deliver(const MSG& made, MSG& message) {
+    auto queue = QueueOf(made.hwnd);
+    if (!queue) return false;
+    if (queue->threadId == GetCurrentThreadId()) {
+        message = made;
+        return true;
+    }
+    std::lock_guard<std::mutex> guard(queue->lock);
+    queue->posted.push_back(made);
+    queue->Wake();
+    return false;
+}
+
+bool StylusMessage(const RawInput& input, MSG& message) {
+    POINT at{input.x, input.y};
+    if (input.kind == InputKind::StylusDown && at.y < Screen().navigationHeight()) {
+        TapNavigationBar(at);
+        return false;
+    }
+    HWND capture, target;
+    Hit hit;
+    {
+        std::lock_guard<std::mutex> guard(Wm().lock);
+        capture = Wm().capture;
+        hit = HitTest(at);
+        target = capture ? capture : hit.window;
+        if (capture) {
+            Window* window = Locked(capture);
+            if (!window) return false;
+            POINT origin = ScreenOriginOfClient(window);
+            hit.client = POINT{at.x - origin.x, at.y - origin.y};
+        }
+    }
+    if (!target) return false;
+    InputQueue& queue = Input();
+    if (input.kind == InputKind::StylusDown) {
+        HWND topLevel = target;
+        while (GetWindowLongW(topLevel, GWL_STYLE) & WS_CHILD) topLevel = GetParent(topLevel);
+        if (GetActiveWindow() != topLevel) SetActiveWindow(topLevel);
+    }
+    if (hit.kind == HitKind::ScrollBar && !capture) {
+        if (input.kind != InputKind::StylusDown) return false;
+        return Deliver(MSG{target, WM_VSCROLL, MAKEWPARAM(hit.scrollCode, 0), 0, Now(), at}, message);
+    }
+    UINT kind = WM_MOUSEMOVE;
+    if (input.kind == InputKind::StylusDown) {
+        kind = WM_LBUTTONDOWN;
+        bool doubleTaps = false;
+        {
+            std::lock_guard<std::mutex> windows(Wm().lock);
+            if (Window* window = Locked(target)) doubleTaps = window->windowClass->info.style & CS_DBLCLKS;
+        }
+        std::lock_guard<std::mutex> guard(queue.lock);
+        if (doubleTaps && queue.lastDownWindow == target && Now() - queue.lastDownTime <= kDoubleTapMilliseconds &&
+            std::abs(queue.lastDown.x - at.x) <= kTapTolerance && std::abs(queue.lastDown.y - at.y) <= kTapTolerance) {
+            kind = WM_LBUTTONDBLCLK;
+            queue.lastDownWindow = nullptr;
+        } else {
+            queue.lastDownWindow = target;
+            queue.lastDownTime = Now();
+            queue.lastDown = at;
+        }
+    } else if (input.kind == InputKind::StylusUp) {
+        kind = WM_LBUTTONUP;
+    }
+    WPARAM buttons = input.kind == InputKind::StylusUp ? 0 : MK_LBUTTON;
+    return Deliver(MSG{target, kind, buttons, MAKELPARAM(hit.client.x, hit.client.y), Now(), at}, message);
+}
+
+bool KeyMessage(const RawInput& input, MSG& message) {
+    HWND target = GetFocus();
+    if (!target) target = GetActiveWindow();
+    if (!target) return false;
+    switch (input.kind) {
+    case InputKind::KeyDown: return Deliver(MSG{target, WM_KEYDOWN, input.value, 1, Now(), {}}, message);
+    case InputKind::KeyUp: return Deliver(MSG{target, WM_KEYUP, input.value, LPARAM(0xC0000001u), Now(), {}}, message);
+    default: return Deliver(MSG{target, WM_CHAR, input.value, 1, Now(), {}}, message);
+    }
+}
+
+// The earliest timer of this thread.
+bool OwnEarliestTimer(DWORD& due) {
+    auto queue = CurrentQueue();
+    std::lock_guard<std::mutex> guard(queue->lock);
+    bool any = false;
+    for (const Timer& timer : queue->timers) {
+        if (!any || int32_t(timer.due - due) < 0) due = timer.due;
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
+namespace platform::ui {
+
+bool RealTime() { return CurrentBackend().RealTime(); }
+
+DWORD Now() { return RealTime() ? GetTickCount() : g_headlessTime.load(); }
+
+void AdvanceClock(DWORD milliseconds) {
+    g_headlessTime += milliseconds;
+    WakeAllQueues();
+}
+
+void ResetClock() { g_headlessTime = 0; }
+
+void PushInput(const RawInput& input) {
+    {
+        std::lock_guard<std::mutex> guard(Input().lock);
+        Input().events.push_back(input);
+    }
+    WakeAllQueues();
+}
+
+void ClearInput() {
+    std::lock_guard<std::mutex> guard(Input().lock);
+    Input().events.clear();
+    Input().lastDownWindow = nullptr;
+}
+
+bool InputPending() {
+    std::lock_guard<std::mutex> guard(Input().lock);
+    return !Input().events.empty();
+}
+
+bool PullInput(MSG& message, bool& progressed) {
+    progressed = false;
+    RawInput input;
+    {
+        InputQueue& queue = Input();
+        std::lock_guard<std::mutex> guard(queue.lock);
+        if (queue.events.empty()) return false;
+        input = queue.events.front();
+        if (input.kind == InputKind::Wait && !RealTime()) {
+            // Time passes up to this thread's next timer at most, so that
+            // timers fire at their own moments within a long wait.
+            DWORD due = 0, now = Now();
+            if (OwnEarliestTimer(due) && int32_t(due - now) <= 0) return false;
+            DWORD step = input.value;
+            if (OwnEarliestTimer(due) && due - now < step) step = due - now;
+            queue.events.front().value -= step;
+            if (queue.events.front().value == 0) queue.events.pop_front();
+            g_headlessTime += step;
+            progressed = true;
+        } else {
+            queue.events.pop_front();
+            progressed = true;
+        }
+    }
+    switch (input.kind) {
+    case InputKind::Wait:
+        WakeAllQueues();
+        return false;
+    case InputKind::Hold: return false;
+    case InputKind::StylusDown:
+    case InputKind::StylusMove:
+    case InputKind::StylusUp: return StylusMessage(input, message);
+    default: return KeyMessage(input, message);
+    }
+}
+
+}  // namespace platform::ui
+
+DWORD SHRecognizeGesture(SHRGINFO* info) {
+    if (!info || !IsWindow(info->hwndClient)) return 0;
+    POINT down = info->ptDown;
+    ClientToScreen(info->hwndClient, &down);
+    DWORD start = Now();
+    bool held = false;
+    while (!held) {
+        {
+            InputQueue& queue = Input();
+            std::lock_guard<std::mutex> guard(queue.lock);
+            if (!queue.events.empty()) {
+                RawInput& next = queue.events.front();
+                if (next.kind == InputKind::Hold) {
+                    queue.events.pop_front();
+                    held = true;
+                    break;
+                }
+                if (next.kind == InputKind::Wait) {
+                    g_headlessTime += next.value;
+                    queue.events.pop_front();
+                    held = Now() - start >= SHRG_HOLD_MILLISECONDS;
+                    continue;
+                }
+                if (next.kind == InputKind::StylusMove && std::abs(next.x - down.x) <= kTapTolerance &&
+                    std::abs(next.y - down.y) <= kTapTolerance) {
+                    queue.events.pop_front();
+                    continue;
+                }
+                // Lifted, moved away or a key: no gesture; the input stays
+                // for the window.
+                return 0;
+            }
+        }
+        if (RealTime() && Now() - start >= SHRG_HOLD_MILLISECONDS) break;
+        // Headless input is all queued in advance: nothing more will come.
+        if (!RealTime()) return 0;
+        if (!CurrentBackend().Pump()) Sleep(10);
+    }
+    if (info->dwFlags & SHRG_NOTIFYPARENT) {
+        HWND parent = GetParent(info->hwndClient);
+        NMHDR header{info->hwndClient, UINT_PTR(GetDlgCtrlID(info->hwndClient)), GN_CONTEXTMENU};
+        if (parent) SendMessageW(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    }
+    return GN_CONTEXTMENU;
+}
