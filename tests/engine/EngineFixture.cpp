@@ -37,23 +37,23 @@ void EventRecorder::Add(Event event) {
     m_added.notify_all();
 }
 
-void EventRecorder::OnLogin(int result) { Add({"OnLogin", result}); }
-void EventRecorder::OnLogoff() { Add({"OnLogoff"}); }
-void EventRecorder::OnContactLogin(CCLItem* item) { Add({"OnContactLogin", 0, item}); }
-void EventRecorder::OnContactLogoff(CCLItem* item) { Add({"OnContactLogoff", 0, item}); }
-void EventRecorder::OnContactAdd(CCLItem* item) { Add({"OnContactAdd", 0, item}); }
-void EventRecorder::OnContactUpdate(CCLItem* item) { Add({"OnContactUpdate", 0, item}); }
+void EventRecorder::OnLogin(int result) { Add({"OnLogin", result, nullptr, {}}); }
+void EventRecorder::OnLogoff() { Add({"OnLogoff", 0, nullptr, {}}); }
+void EventRecorder::OnContactLogin(CCLItem* item) { Add({"OnContactLogin", 0, item, {}}); }
+void EventRecorder::OnContactLogoff(CCLItem* item) { Add({"OnContactLogoff", 0, item, {}}); }
+void EventRecorder::OnContactAdd(CCLItem* item) { Add({"OnContactAdd", 0, item, {}}); }
+void EventRecorder::OnContactUpdate(CCLItem* item) { Add({"OnContactUpdate", 0, item, {}}); }
 void EventRecorder::OnContactDelete(CCLItem* item, HANDLE release) {
-    Add({"OnContactDelete", 0, item});
+    Add({"OnContactDelete", 0, item, {}});
     ReleaseSemaphore(release, 1, nullptr);
 }
-void EventRecorder::OnGroupAdd(CCLGroup*) { Add({"OnGroupAdd"}); }
-void EventRecorder::OnGroupUpdate(CCLGroup*) { Add({"OnGroupUpdate"}); }
-void EventRecorder::OnGroupDelete(CCLGroup*) { Add({"OnGroupDelete"}); }
+void EventRecorder::OnGroupAdd(CCLGroup*) { Add({"OnGroupAdd", 0, nullptr, {}}); }
+void EventRecorder::OnGroupUpdate(CCLGroup*) { Add({"OnGroupUpdate", 0, nullptr, {}}); }
+void EventRecorder::OnGroupDelete(CCLGroup*) { Add({"OnGroupDelete", 0, nullptr, {}}); }
 void EventRecorder::OnReceivMessage(CCLItem* sender, int kind, CString text) {
     Add({"OnReceivMessage", kind, sender, std::u16string(static_cast<const WCHAR*>(text))});
 }
-void EventRecorder::OnMenuChanged() { Add({"OnMenuChanged"}); }
+void EventRecorder::OnMenuChanged() { Add({"OnMenuChanged", 0, nullptr, {}}); }
 
 void EngineTest::SetUp() {
     DeviceReset();
