@@ -3,10 +3,12 @@
 #pragma once
 
 #include "platform/runtime/CodePage.h"
+#include "platform/runtime/ConnectionManager.h"
 #include "platform/runtime/DataProtection.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Modules.h"
 #include "platform/runtime/ResourceTable.h"
+#include "platform/runtime/Sockets.h"
 #include "platform/runtime/System.h"
 #include "platform/runtime/Threads.h"
 #include "platform/runtime/Trace.h"
