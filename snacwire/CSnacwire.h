@@ -101,6 +101,8 @@ private:
     void StartConnect();
     bool OpenSocket(const CString& host, int port, int& result);
     void DropSocket();
+    // Empties the assembly buffer for a new connection's stream.
+    void ResetStream();
     void FailSignIn(int result);
     int LogoffLocked();
     void SignOnFrame(const BYTE* frame, int available);
@@ -126,6 +128,7 @@ private:
     mutable EngineLock m_lock;
     CSocket* m_pSocket = nullptr;
     CBuffer m_assembly;
+    DWORD m_streamGeneration = 0;  // counts the streams the buffer has held
     WORD m_sequence;
     CString m_uin;
     CString m_password;

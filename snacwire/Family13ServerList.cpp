@@ -13,8 +13,18 @@ bool ReadSsiRecord(ByteReader& reader, SsiRecord& record) {
     const BYTE* tlvs = reader.ReadBytes(tlvLength);
     if (!reader.Ok()) return false;
     record.name = nameLength ? CString::ImportUTF8(const_cast<BYTE*>(name), nameLength) : CString();
+    // Not CTLVCol::Unpack: its tail rule drops a zero-length TLV that ends
+    // the block, and the server marks a contact awaiting authorization with
+    // exactly that (an empty TLV 0x0066, often the record's only one).
     record.tlvs.clear();
-    record.tlvs.Unpack(tlvs, tlvLength);
+    ByteReader block(tlvs, tlvLength);
+    while (block.Remaining() >= 4) {
+        WORD type = block.Read16();
+        WORD length = block.Read16();
+        const BYTE* value = block.ReadBytes(length);
+        if (!value) break;
+        record.tlvs.push_back(CTLV(type, length, value));
+    }
     return true;
 }
 

@@ -85,12 +85,12 @@ void CSnacwire::OnReceive(int error) {
                            kFrameHeaderSize + frame.length > m_assembly.getDataMaxSize());
             if (broken) {
                 Trace(u"Broken frame stream\n");
-                m_assembly.setDataPosRead(m_assembly.getDataStart());
-                m_assembly.setDataPosWrite(m_assembly.getDataStart());
+                ResetStream();
                 EndSession(kLoginStreamBroken);
                 return;
             }
             if (!complete) break;
+            DWORD stream = m_streamGeneration;
             if (m_loginStage >= 1 && m_loginStage <= 7) {
                 SignOnFrame(at, available);
             } else if (m_loginStage == 8) {
@@ -99,6 +99,9 @@ void CSnacwire::OnReceive(int error) {
                 else if (frame.channel == 4)
                     Channel4Receive(at, available);
             }
+            // A handler that moved to a new connection emptied the buffer:
+            // nothing of the old stream is left to consume.
+            if (stream != m_streamGeneration) break;
             m_assembly.incDataPosRead(kFrameHeaderSize + frame.length);
         }
         m_assembly.ShiftReadedData();

@@ -74,8 +74,7 @@ void CSnacwire::OnLogin(unsigned short status) {
 
 bool CSnacwire::OpenSocket(const CString& host, int port, int& result) {
     DropSocket();
-    m_assembly.setDataPosRead(m_assembly.getDataStart());  // a new stream starts empty
-    m_assembly.setDataPosWrite(m_assembly.getDataStart());
+    ResetStream();  // a new connection's stream starts empty
     CMessageQueue* queue = m_loop.GetMessageQueue();
     std::unique_ptr<CSocket> socket;
     const WCHAR* proxyHost = m_settings.proxyHost;
@@ -106,6 +105,12 @@ void CSnacwire::StartConnect() {
         m_loginStage = 1;
     else
         FailSignIn(result);
+}
+
+void CSnacwire::ResetStream() {
+    m_assembly.setDataPosRead(m_assembly.getDataStart());
+    m_assembly.setDataPosWrite(m_assembly.getDataStart());
+    ++m_streamGeneration;
 }
 
 void CSnacwire::DropSocket() {

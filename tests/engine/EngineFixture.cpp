@@ -91,3 +91,7 @@ std::vector<oscar::RecordedFrame> EngineTest::ClientSnacs(uint16_t family, uint1
         if (frame.snac && frame.snac->family == family && frame.snac->subtype == subtype) found.push_back(frame);
     return found;
 }
+
+bool EngineTest::WaitForSnacCount(uint16_t family, uint16_t subtype, size_t count, int milliseconds) {
+    return server.WaitForSnacCount(family, subtype, count, milliseconds);
+}

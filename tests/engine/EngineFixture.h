@@ -64,6 +64,8 @@ protected:
     // Signs in and waits for OnLogin(0).
     void SignIn(WORD status = 0);
     std::vector<oscar::RecordedFrame> ClientSnacs(uint16_t family, uint16_t subtype);
+    // Waits until the client has sent `count` SNACs of this kind.
+    bool WaitForSnacCount(uint16_t family, uint16_t subtype, size_t count, int milliseconds = 10000);
 
     oscar::TestServer server;
     EventRecorder events;

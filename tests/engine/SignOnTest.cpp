@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/FakeProxy.h"
 #include "tests/support/Hex.h"
 
 using oscar::RecordedFrame;
@@ -22,10 +23,7 @@ std::string Describe(const RecordedFrame& f) {
 
 TEST_F(EngineTest, FullSignOnSendsThePacketsInOrderAndReportsOnline) {
     SignIn(0x0100);
-    ASSERT_TRUE(server.WaitForSnac(0x0002, 0x0004 /* the session's capability list */));
-    ASSERT_TRUE(server.WaitForFrame([](const RecordedFrame& f) {
-        return f.snac && f.snac->family == 0x15 && f.snac->subtype == 2 && f.snac->payload.size() == 14;
-    }));
+    ASSERT_TRUE(WaitForSnacCount(0x0002, 0x0004, 2));  // the session's capability list comes last
 
     std::vector<std::string> sent;
     for (const RecordedFrame& f : server.Frames()) sent.push_back(Describe(f));
@@ -219,7 +217,7 @@ TEST_F(EngineTest, StatusChangesWhileOnlineAreSentOnceAndEqualOnesNotAtAll) {
     SignIn();
     size_t before = ClientSnacs(0x0001, 0x001E).size();
     engine->Login(0x0100);
-    ASSERT_TRUE(server.WaitForFrame([&](const RecordedFrame&) { return ClientSnacs(0x0001, 0x001E).size() > before; }));
+    ASSERT_TRUE(WaitForSnacCount(0x0001, 0x001E, before + 1));
     engine->Login(0x0100);  // the same again: nothing
     Sleep(100);
     EXPECT_EQ(ClientSnacs(0x0001, 0x001E).size(), before + 1);
@@ -237,4 +235,32 @@ TEST_F(EngineTest, LogoffTwiceSecondOnlyRefreshesTheMenu) {
     ASSERT_TRUE(events.WaitFor([](const Event& e) { return e.name == "OnMenuChanged"; }));
     Sleep(50);
     EXPECT_EQ(events.Names(), (std::vector<std::string>{"OnMenuChanged"}));
+}
+
+TEST_F(EngineTest, SignsOnThroughEachProxyType) {
+    struct Case {
+        int proxyType;
+        ProxyKind kind;
+        std::vector<std::string> answers;
+    } cases[] = {
+        {kProxyHttp, ProxyKind::Http, {"HTTP/1.0 200 Connection established\r\n\r\n"}},
+        {kProxySocks4, ProxyKind::Socks4, {std::string("\x00\x5A\x00\x00\x00\x00\x00\x00", 8)}},
+        {kProxySocks5, ProxyKind::Socks5,
+         {std::string("\x05\x00", 2), std::string("\x05\x00\x00\x01\x7F\x00\x00\x01\x00\x00", 10)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proxyType);
+        events.Clear();
+        FakeProxy proxy(c.kind, c.answers, FakeProxy::kRelayToRequested);
+        proxy.SetRelayTargets({server.LoginPort(), server.SessionPort()});
+        MakeEngine();
+        engine->Settings().proxyType = c.proxyType;
+        engine->Settings().proxyHost = CString(u"127.0.0.1");
+        engine->Settings().proxyPort = proxy.Port();
+        engine->Login(0);
+        ASSERT_TRUE(events.WaitForLogin(0));
+        // Both the login and the session connection went through the proxy.
+        EXPECT_GE(proxy.Requests().size(), 2 * c.answers.size());
+        engine.reset();
+    }
 }

@@ -230,6 +230,16 @@ bool TestServer::WaitForSnac(uint16_t family, uint16_t subtype, int milliseconds
         milliseconds);
 }
 
+bool TestServer::WaitForSnacCount(uint16_t family, uint16_t subtype, size_t count, int milliseconds) const {
+    std::unique_lock<std::mutex> guard(lock_);
+    return recorded_.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] {
+        size_t seen = 0;
+        for (const RecordedFrame& f : frames_)
+            if (f.snac && f.snac->family == family && f.snac->subtype == subtype) ++seen;
+        return seen >= count;
+    });
+}
+
 void TestServer::OnLoginFrame(Connection& connection, const Frame& frame) {
     if (frame.channel != 1) return;  // the goodbye frame and anything else
     Reader reader(frame.data);

@@ -101,9 +101,12 @@ public:
     std::shared_ptr<Connection> Session(const std::string& uin);
 
     std::vector<RecordedFrame> Frames() const;
-    // Waits (at most `milliseconds`) for a recorded frame that matches.
+    // Waits (at most `milliseconds`) for a recorded frame that matches. The
+    // predicate runs under the server's lock: it must not call back into it.
     bool WaitForFrame(std::function<bool(const RecordedFrame&)> match, int milliseconds = 10000) const;
     bool WaitForSnac(uint16_t family, uint16_t subtype, int milliseconds = 10000) const;
+    // Waits until clients have sent `count` SNACs of this kind in all.
+    bool WaitForSnacCount(uint16_t family, uint16_t subtype, size_t count, int milliseconds = 10000) const;
     int Accepted() const { return accepted_; }
 
 private:
