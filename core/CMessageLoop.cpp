@@ -49,7 +49,7 @@ CMessageLoop::CMessageLoop()
     : m_bStopping(0), m_bStopped(0), m_hStopped(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     InitializeCriticalSection(&m_stoppingLock);
     InitializeCriticalSection(&m_stoppedLock);
-    HANDLE thread = CreateThread(nullptr, 0, ThreadProc, this, 0, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, ThreadProc, this, 0, &m_threadId);
     CloseHandle(thread);  // the thread runs on; the loop does not keep its handle
 }
 

@@ -63,6 +63,8 @@ public:
     CMessageLoop& operator=(const CMessageLoop&) = delete;
 
     CMessageQueue* GetMessageQueue() { return &m_queue; }
+    // The loop thread's id, so that an owner can tell whether it runs there.
+    DWORD GetThreadId() const { return m_threadId; }
 
 private:
     static DWORD ThreadProc(LPVOID loop);
@@ -78,4 +80,5 @@ private:
     int m_bStopped;
     CRITICAL_SECTION m_stoppedLock;
     HANDLE m_hStopped;  // manual-reset: set when the thread has left its loop
+    DWORD m_threadId = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/runtime/CodePage.h"
 #include "platform/runtime/ConnectionManager.h"
+#include "platform/runtime/DataProtection.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Modules.h"
 #include "platform/runtime/ResourceTable.h"

@@ -149,6 +149,14 @@ HMODULE GetModuleHandleW(LPCWSTR name) {
     std::lock_guard<std::mutex> guard(table.lock);
     auto found = table.byPath.find(host);
     if (found != table.byPath.end()) return found->second;
+    // A library the program links against was loaded by the dynamic linker,
+    // not by LoadLibraryW: find it by its file name and keep it listed.
+    std::string fileName = host.substr(host.rfind('/') + 1);
+    if (void* library = dlopen(fileName.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+        auto* module = new ModuleTag{library, host, 1};
+        table.byPath.emplace(host, module);
+        return module;
+    }
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
 }

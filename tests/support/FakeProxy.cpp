@@ -1,6 +1,7 @@
 #include "tests/support/FakeProxy.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -82,11 +83,13 @@ bool FakeProxy::WaitReadable(SOCKET handle) {
 }
 
 void FakeProxy::Run() {
-    if (!WaitReadable(listener_)) return;
-    SOCKET client = accept(listener_, nullptr, nullptr);
-    if (client == INVALID_SOCKET) return;
-    Serve(client);
-    closesocket(client);
+    // Clients are served one after the other, each with the same answers.
+    while (WaitReadable(listener_)) {
+        SOCKET client = accept(listener_, nullptr, nullptr);
+        if (client == INVALID_SOCKET) return;
+        Serve(client);
+        closesocket(client);
+    }
 }
 
 void FakeProxy::Serve(SOCKET client) {
@@ -139,11 +142,33 @@ bool FakeProxy::ReadMessage(SOCKET client, size_t index, std::string& pending, s
     }
 }
 
+void FakeProxy::SetRelayTargets(std::vector<u_short> ports) {
+    std::lock_guard<std::mutex> guard(lock_);
+    relayTargets_ = std::move(ports);
+}
+
+u_short FakeProxy::RequestedPort() {
+    std::lock_guard<std::mutex> guard(lock_);
+    size_t client = clients_++;
+    if (client < relayTargets_.size()) return relayTargets_[client];
+    if (requests_.empty()) return 0;
+    const std::string& request = requests_.back();
+    if (kind_ == ProxyKind::Http) {  // "CONNECT host:port HTTP/1.0"
+        size_t space = request.find(' ', 8);
+        size_t colon = request.rfind(':', space);
+        return colon == std::string::npos ? 0 : static_cast<u_short>(std::atoi(request.c_str() + colon + 1));
+    }
+    size_t at = kind_ == ProxyKind::Socks4 ? 2 : request.size() - 2;  // SOCKS5: the request's last two bytes
+    return request.size() < at + 2 ? 0
+                                   : static_cast<u_short>(static_cast<unsigned char>(request[at]) << 8 |
+                                                          static_cast<unsigned char>(request[at + 1]));
+}
+
 void FakeProxy::Relay(SOCKET client, std::string pending) {
     SOCKET target = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in name{};
     name.sin_family = AF_INET;
-    name.sin_port = htons(targetPort_);
+    name.sin_port = htons(targetPort_ == kRelayToRequested ? RequestedPort() : targetPort_);
     name.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(target, reinterpret_cast<sockaddr*>(&name), sizeof name) != 0 || !SendAll(target, pending)) {
         closesocket(target);

@@ -23,12 +23,19 @@ enum class Delivery { Whole, InPieces };
 
 class FakeProxy {
 public:
+    // As `targetPort`: relay each client to the port its own request names.
+    static constexpr u_short kRelayToRequested = 0xFFFF;
+
     // `targetPort` 0: no relay after the answers.
     FakeProxy(ProxyKind kind, std::vector<std::string> answers, u_short targetPort = 0,
               Delivery delivery = Delivery::Whole);
     ~FakeProxy();
     FakeProxy(const FakeProxy&) = delete;
     FakeProxy& operator=(const FakeProxy&) = delete;
+
+    // Relays the first client to ports[0], the next to ports[1] and so on,
+    // whatever their requests name (an HTTP proxy is always asked for 443).
+    void SetRelayTargets(std::vector<u_short> ports);
 
     // The listening port (host byte order) on 127.0.0.1.
     u_short Port() const { return port_; }
@@ -46,6 +53,8 @@ private:
     // message; false when the client closes or the proxy stops first.
     bool ReadMessage(SOCKET client, size_t index, std::string& pending, std::string& message);
     void Relay(SOCKET client, std::string pending);
+    // The destination port of the last request (host byte order).
+    u_short RequestedPort();
     bool WaitReadable(SOCKET handle);
 
     const ProxyKind kind_;
@@ -56,6 +65,8 @@ private:
     std::condition_variable changed_;
     std::vector<std::string> requests_;  // guarded by lock_
     std::string unexpected_;            // guarded by lock_
+    std::vector<u_short> relayTargets_;  // guarded by lock_
+    size_t clients_ = 0;                 // guarded by lock_
     SOCKET listener_ = INVALID_SOCKET;
     u_short port_ = 0;
     std::atomic<bool> stop_{false};

@@ -1,0 +1,43 @@
+// Every reader of the server's sign-on frames, fed the same bytes as one
+// frame: none may read outside it, and each reports either a size inside
+// the frame or 0.
+#include <cstdint>
+#include <vector>
+
+#include "snacwire/Family01Service.h"
+#include "snacwire/Family13ServerList.h"
+#include "snacwire/SignOnPackets.h"
+
+namespace {
+
+template <class Packet>
+void Check(const std::vector<BYTE>& frame) {
+    Packet packet;
+    int parsed = packet.Parse(frame.data(), static_cast<int>(frame.size()));
+    if (parsed < 0 || parsed > static_cast<int>(frame.size())) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 70000) return 0;
+    // The input is the frame's data; the header is made to fit it, and a
+    // second run takes the input as raw stream bytes.
+    std::vector<BYTE> frame{0x2A, data && size ? BYTE(data[0] % 5) : BYTE(2), 0x00, 0x01,
+                            BYTE(size >> 8), BYTE(size)};
+    if (size > 0xFFFF) return 0;
+    frame.insert(frame.end(), data, data + size);
+    std::vector<BYTE> raw(data, data + size);
+    for (const std::vector<BYTE>* bytes : {&frame, &raw}) {
+        Check<CICQPacket>(*bytes);
+        Check<CSNACPacket>(*bytes);
+        Check<CSRV_HELLO>(*bytes);
+        Check<CSRV_COOKIE>(*bytes);
+        Check<CSRV_AUTH_FAILED>(*bytes);
+        Check<CSRV_FAMILIES>(*bytes);
+        Check<CSRV_FAMILIES_VERSIONS>(*bytes);
+        Check<CSRV_RATE_LIMIT_INFO>(*bytes);
+        Check<CSRV_SSIxREPLY>(*bytes);
+    }
+    return 0;
+}

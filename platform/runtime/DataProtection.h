@@ -1,0 +1,28 @@
+// The per-user data-protection service: protects a secret (a stored
+// password) so that only the same user on the same machine can read it
+// back. The protected bytes are opaque; their form may change between
+// versions only in ways that keep reading older ones.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/runtime/Types.h"
+
+struct DATA_BLOB {
+    DWORD cbData;
+    BYTE* pbData;
+};
+
+constexpr DWORD ERROR_INVALID_DATA = 13;
+
+// Protects `in` into `out`, whose bytes the caller releases with LocalFree.
+// The description, entropy, prompt and flags are accepted and ignored.
+BOOL CryptProtectData(const DATA_BLOB* in, LPCWSTR description, const DATA_BLOB* entropy, void* reserved,
+                      void* prompt, DWORD flags, DATA_BLOB* out);
+// Reads back what CryptProtectData wrote for this user; fails with
+// ERROR_INVALID_DATA for anything else. `description` is not returned.
+BOOL CryptUnprotectData(const DATA_BLOB* in, LPWSTR* description, const DATA_BLOB* entropy, void* reserved,
+                        void* prompt, DWORD flags, DATA_BLOB* out);
+void* LocalFree(void* memory);
+// Clears memory that held a secret; never optimised away.
+void SecureZeroMemory(void* memory, size_t size);

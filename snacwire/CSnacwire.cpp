@@ -1,0 +1,163 @@
+#include "snacwire/CSnacwire.h"
+
+#include <atomic>
+#include <cstdio>
+#include <vector>
+
+#include "core/CLocalizationManager.h"
+#include "snacwire/CICQPacket.h"
+#include "snacwire/Family15Meta.h"
+
+// Wakes the protocol loop twice a second while a sign-on runs, so that a
+// stage that waits too long is given up even when nothing arrives.
+class SignOnWatchdog {
+public:
+    explicit SignOnWatchdog(CSnacwire& engine)
+        : m_engine(engine), m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        m_thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+    ~SignOnWatchdog() {
+        SetEvent(m_stop);
+        WaitForSingleObject(m_thread, INFINITE);
+        CloseHandle(m_thread);
+        CloseHandle(m_stop);
+    }
+
+private:
+    static DWORD Run(LPVOID self) {
+        auto* watchdog = static_cast<SignOnWatchdog*>(self);
+        while (WaitForSingleObject(watchdog->m_stop, 500) == WAIT_TIMEOUT)
+            if (watchdog->m_engine.m_watching)
+                watchdog->m_engine.m_loop.GetMessageQueue()->AddMessage(&watchdog->m_engine,
+                                                                        CSnacwire::kCodeCheckStall, nullptr);
+        return 0;
+    }
+    CSnacwire& m_engine;
+    HANDLE m_stop;
+    HANDLE m_thread;
+};
+
+CSnacwire::CSnacwire(CProtocolEventHandler* handler, CMessageQueue* queue, CAppContext* context)
+    : CProtocol(queue, handler, context),
+      m_assembly(8192),
+      m_selfItem(this, CString(), 0, CTLVCol(), 0) {
+    SeedRandom(GetTickCount());
+    m_sequence = static_cast<WORD>(Random() % 32768);
+    m_watchdog = std::make_unique<SignOnWatchdog>(*this);
+}
+
+CSnacwire::~CSnacwire() {
+    m_watchdog.reset();
+    // The socket's events run on the protocol loop: close it there, then
+    // drop whatever is still queued for the engine.
+    HANDLE closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_loop.GetMessageQueue()->AddMessage(this, kCodeShutdown, closed);
+    WaitForSingleObject(closed, INFINITE);
+    CloseHandle(closed);
+    m_loop.GetMessageQueue()->UnregisterMessageClient(this);
+    m_pEventQueue->UnregisterMessageClient(this);
+    ClearPending();
+}
+
+void CSnacwire::Trace(const char16_t* line) const { OutputDebugStringW(line); }
+
+int CSnacwire::GetSessionState() const {
+    EngineGuard guard(m_lock);
+    return m_sessionState;
+}
+
+int CSnacwire::GetLoginStage() const {
+    EngineGuard guard(m_lock);
+    return m_loginStage;
+}
+
+WORD CSnacwire::GetOwnStatus() const {
+    EngineGuard guard(m_lock);
+    return m_ownStatus;
+}
+
+BYTE CSnacwire::GetVisibility() const {
+    EngineGuard guard(m_lock);
+    return m_visibility;
+}
+
+WORD CSnacwire::GetSequence() {
+    EngineGuard guard(m_lock);
+    m_sequence = m_sequence == 0x8000 ? 0 : static_cast<WORD>(m_sequence + 1);
+    return m_sequence;
+}
+
+DWORD CSnacwire::NewRequestId() { return Random() % 0x8000; }
+
+DWORD CSnacwire::UinNumber(const CString& uin) {
+    uint64_t number = 0;
+    for (const WCHAR* p = uin; *p; ++p) {
+        if (*p < u'0' || *p > u'9') return 0;
+        number = number * 10 + static_cast<uint64_t>(*p - u'0');
+        if (number > 0xFFFFFFFFu) return 0;
+    }
+    return static_cast<DWORD>(number);
+}
+
+bool CSnacwire::Send(CICQPacket& packet, unsigned int bufferSize) {
+    EngineGuard guard(m_lock);
+    if (!m_pSocket) return false;
+    // Numbered and sent under one lock, so the wire carries the numbers in order.
+    packet.sequence = GetSequence();
+    std::vector<BYTE> buffer(bufferSize);
+    unsigned int size = packet.Pack(buffer.data(), bufferSize);
+    if (size == 0) return false;
+    m_pSocket->Send(buffer.data(), static_cast<int>(size), 0);
+    return true;
+}
+
+void CSnacwire::SendPlainSnac(WORD family, WORD subtype, DWORD requestId, const BYTE* payload, WORD payloadSize) {
+    class PlainSnac : public CClientPacket<CSNACPacket> {
+    public:
+        PlainSnac(WORD family, WORD subtype, DWORD requestId, const BYTE* payload, WORD size)
+            : CClientPacket(0, 0, family, subtype, 0, requestId), m_payload(payload), m_size(size) {}
+        unsigned int Pack(BYTE* out, unsigned int capacity) override {
+            ByteWriter writer(out, capacity);
+            WriteHeaders(writer);
+            writer.PutBytes(m_payload, m_size);
+            return FinishFrame(writer);
+        }
+
+    private:
+        const BYTE* m_payload;
+        WORD m_size;
+    } snac(family, subtype, requestId, payload, payloadSize);
+    Send(snac);
+}
+
+void CSnacwire::Warning(const CString& text, const CString& caption) {
+    EngineGuard guard(m_lock);
+    HWND owner = m_pContext ? m_pContext->hMainWnd : nullptr;
+    for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_CHILD))
+        owner = window;
+    // The box is modal and may stay a long time: other threads may use the
+    // engine meanwhile. Callers hold the lock.
+    int depth = m_lock.ReleaseAll();
+    MessageBoxW(owner, text, caption, MB_ICONERROR | MB_TOPMOST);
+    m_lock.Reacquire(depth);
+}
+
+CString CSnacwire::GetUserAlias() const { return const_cast<CICQCLItem&>(m_selfItem).GetName(); }
+
+CICQCLItem* CSnacwire::GetCLItem(const CString& id) const {
+    EngineGuard guard(m_lock);
+    CICQCLItem* found = nullptr;
+    m_contactList.ForEachContact([&](CICQCLItem* item) {
+        if (!found && item->id == id) found = item;
+    });
+    if (found) return found;
+    for (CCLItem* item : m_contactList.m_tempItems)
+        if (item->GetProtocol() == this && static_cast<CICQCLItem*>(item)->id == id)
+            return static_cast<CICQCLItem*>(item);
+    return nullptr;
+}
+
+CICQCLGroup* CSnacwire::GetCLGroup(CICQCLItem* item) const {
+    EngineGuard guard(m_lock);
+    return static_cast<CICQCLGroup*>(m_contactList.GetGroup(item));
+}

@@ -1,0 +1,25 @@
+// Buddy family (0x0003): registering contacts for presence notices.
+#pragma once
+
+#include <vector>
+
+#include "core/CString.h"
+#include "snacwire/CICQPacket.h"
+
+// 0x0003/0x0004 (add) and 0x0003/0x0005 (remove): identifiers, each as a
+// length byte and its bytes in the device's code page.
+class CCLI_BUDDYLIST_ADD : public CClientPacket<CSNACPacket> {
+public:
+    CCLI_BUDDYLIST_ADD(WORD sequence, DWORD requestId, const std::vector<CString>& ids, WORD subtype = 0x0004)
+        : CClientPacket(sequence, 0, 0x0003, subtype, 0, requestId), m_ids(ids) {}
+    unsigned int Pack(BYTE* out, unsigned int capacity) override;
+
+private:
+    const std::vector<CString>& m_ids;
+};
+
+class CCLI_BUDDYLIST_REMOVE : public CCLI_BUDDYLIST_ADD {
+public:
+    CCLI_BUDDYLIST_REMOVE(WORD sequence, DWORD requestId, const std::vector<CString>& ids)
+        : CCLI_BUDDYLIST_ADD(sequence, requestId, ids, 0x0005) {}
+};

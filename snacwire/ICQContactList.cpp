@@ -1,0 +1,116 @@
+#include "snacwire/ICQContactList.h"
+
+#include <algorithm>
+
+#include "snacwire/CSnacwire.h"
+
+namespace {
+
+template <class List>
+CICQCLItem* FindById(const List& list, const CString& id) {
+    for (CICQCLItem* item : list)
+        if (item->id == id) return item;
+    return nullptr;
+}
+
+CString Decimal(size_t value) {
+    char text[24];
+    int length = std::snprintf(text, sizeof text, "%zu", value);
+    return CString(text, length, 1252);
+}
+
+}  // namespace
+
+CICQCLItem::CICQCLItem(CSnacwire* owner, const CString& id, const DWORD& itemId, const CTLVCol& ssiTlvs,
+                       int inServerList)
+    : owner(owner), id(id), itemId(itemId), inServerList(inServerList), ssiTlvs(ssiTlvs) {}
+
+CICQCLItem::~CICQCLItem() = default;
+
+CProtocol* CICQCLItem::GetProtocol() { return owner; }
+
+CString CICQCLItem::GetName() {
+    if (const CTLV* name = ssiTlvs.GetTLV(0x0131); name && name->GetDataLength() > 0) {
+        CString decoded = CString::ImportUTF8(name->GetData(), name->GetDataLength());
+        if (decoded.GetLength() > 0) return decoded;
+    }
+    if (nickname.GetLength() > 0) return nickname;
+    return id;
+}
+
+void CICQCLItem::SendText(CString text) {
+    if (owner) owner->SendMessageW(id, text);
+}
+
+int CICQCLItem::IsLess(CCLItem* other) {
+    // Only the engine's own items take part in its lists.
+    CICQCLItem* that = static_cast<CICQCLItem*>(other);
+    if (that->inIgnoreList && !inIgnoreList) return 1;
+    if (online && !that->online) return 1;
+    if (inIgnoreList && !that->inIgnoreList) return 0;
+    if (that->online && !online) return 0;
+    return GetName().ToLower() < that->GetName().ToLower() ? 1 : 0;
+}
+
+CICQCLGroup::CICQCLGroup(CSnacwire* owner, const CString& name, WORD groupId, const CTLVCol& ssiTlvs)
+    : CCLGroup(name), owner(owner), groupId(groupId), ssiTlvs(ssiTlvs) {}
+
+CICQCLGroup::~CICQCLGroup() = default;
+
+CString CICQCLGroup::Caption() const {
+    size_t onlineCount = 0;
+    for (CCLItem* item : *this)
+        if (item->IsOnline()) ++onlineCount;
+    return CString(u" ") + m_name + CString(u" - ") + Decimal(onlineCount) + CString(u"/") + Decimal(size()) +
+           CString(u"  ");
+}
+
+CICQContactList::~CICQContactList() {
+    DeleteServerList();
+    for (CCLItem* item : m_tempItems) delete item;
+}
+
+CICQCLItem* CICQContactList::FindItem(const CString& id) const {
+    for (CCLGroup* group : *this)
+        for (CCLItem* item : *group)
+            if (static_cast<CICQCLItem*>(item)->id == id) return static_cast<CICQCLItem*>(item);
+    for (CCLItem* item : m_tempItems)
+        if (static_cast<CICQCLItem*>(item)->id == id) return static_cast<CICQCLItem*>(item);
+    return nullptr;
+}
+
+CICQCLItem* CICQContactList::FindInVisibleList(CString id) const { return FindById(visibleList, id); }
+CICQCLItem* CICQContactList::FindInInvisibleList(CString id) const { return FindById(invisibleList, id); }
+CICQCLItem* CICQContactList::FindInIgnoreList(CString id) const { return FindById(ignoreList, id); }
+
+bool CICQContactList::IsIdUsed(WORD id) const {
+    for (CCLGroup* group : *this) {
+        if (static_cast<CICQCLGroup*>(group)->groupId == id) return true;
+        for (CCLItem* item : *group)
+            if (static_cast<CICQCLItem*>(item)->itemId == id) return true;
+    }
+    for (const auto* list : {&visibleList, &invisibleList, &ignoreList, &otherItems})
+        for (CICQCLItem* record : *list)
+            if (record->itemId == id) return true;
+    return privacyItem && privacyItem->itemId == id;
+}
+
+WORD CICQContactList::GetFreeId() const {
+    for (DWORD id = 1; id <= 0xFFFF; ++id)
+        if (!IsIdUsed(static_cast<WORD>(id))) return static_cast<WORD>(id);
+    return 0;  // every id is taken
+}
+
+void CICQContactList::DeleteServerList() {
+    for (CCLGroup* group : *this) {
+        for (CCLItem* item : *group) delete item;
+        delete group;
+    }
+    clear();
+    for (auto* list : {&visibleList, &invisibleList, &ignoreList, &otherItems}) {
+        for (CICQCLItem* record : *list) delete record;
+        list->clear();
+    }
+    delete privacyItem;
+    privacyItem = nullptr;
+}

@@ -1,0 +1,96 @@
+// The ICQ engine's contact-list objects: groups and contacts of the
+// server-stored list, the privacy records, and the list that holds them.
+// The engine creates and deletes every object; the program borrows them.
+#pragma once
+
+#include <list>
+
+#include "core/CTLV.h"
+#include "imbridge/CContactList.h"
+
+class CSnacwire;
+
+// A contact, the user's own item, or one privacy record.
+class CICQCLItem : public CCLItem {
+public:
+    CICQCLItem(CSnacwire* owner, const CString& id, const DWORD& itemId, const CTLVCol& ssiTlvs, int inServerList);
+    CICQCLItem(const CICQCLItem&) = default;
+    CICQCLItem& operator=(const CICQCLItem&) = default;
+    ~CICQCLItem() override;
+
+    void Draw(CDrawInfo& info) override;
+    CMenuInfo GetMenu() const override;
+    int IsOnline() override { return online; }
+    CProtocol* GetProtocol() override;
+    CString GetID() override { return id; }
+    // The name the user gave the contact (TLV 0x0131), else the nickname of
+    // its details, else its identifier.
+    CString GetName() override;
+    void SendText(CString text) override;
+    int IsLess(CCLItem* other) override;
+
+    bool AwaitsAuthorization() const { return ssiTlvs.GetTLV(0x0066) != nullptr; }
+
+    CSnacwire* owner;
+    CString id;
+    DWORD itemId;
+    int online = 0;
+    int inServerList;
+    DWORD status = 0;
+    CTLVCol ssiTlvs;
+    int inVisibleList = 0;
+    int inInvisibleList = 0;
+    int inIgnoreList = 0;
+    CTLVCol presenceTlvs;
+    CString nickname;  // from the contact's details, once loaded
+    WORD warningLevel = 0;
+};
+
+// A group of the server-stored list (never the root group, id 0).
+class CICQCLGroup : public CCLGroup {
+public:
+    CICQCLGroup(CSnacwire* owner, const CString& name, WORD groupId, const CTLVCol& ssiTlvs);
+    ~CICQCLGroup() override;
+
+    void Draw(CDrawInfo& info) override;
+    CMenuInfo GetMenu() const override;
+    // " Friends - 2/5  ": name, members online and in all.
+    CString Caption() const;
+    void SetName(const CString& name) { m_name = name; }
+
+    CSnacwire* owner;
+    DWORD groupId;
+    CTLVCol ssiTlvs;
+};
+
+class CICQContactList : public CContactList {
+public:
+    CICQContactList() = default;
+    CICQContactList(const CICQContactList&) = delete;
+    CICQContactList& operator=(const CICQContactList&) = delete;
+    ~CICQContactList();
+
+    // The first group member, then the first temporary item, with this id.
+    CICQCLItem* FindItem(const CString& id) const;
+    CICQCLItem* FindInVisibleList(CString id) const;
+    CICQCLItem* FindInInvisibleList(CString id) const;
+    CICQCLItem* FindInIgnoreList(CString id) const;
+    // Whether a group or record already carries `id` (one number space).
+    bool IsIdUsed(WORD id) const;
+    // The first unused id from 1 on.
+    WORD GetFreeId() const;
+    // Deletes every group, contact and record of the server list.
+    void DeleteServerList();
+    // Visits every contact of every group (not the temporary items).
+    template <class Visit>
+    void ForEachContact(Visit visit) const {
+        for (CCLGroup* group : *this)
+            for (CCLItem* item : *group) visit(static_cast<CICQCLItem*>(item));
+    }
+
+    std::list<CICQCLItem*> visibleList;
+    std::list<CICQCLItem*> invisibleList;
+    std::list<CICQCLItem*> ignoreList;
+    std::list<CICQCLItem*> otherItems;
+    CICQCLItem* privacyItem = nullptr;
+};

@@ -1,0 +1,185 @@
+// The running session: the receive pump, the channel handlers, the close
+// and log-off paths, and the engine's queued work.
+#include <cstdio>
+#include <vector>
+
+#include "core/CLocalizationManager.h"
+#include "snacwire/CSnacwire.h"
+#include "snacwire/Family02Location.h"
+
+void CSnacwire::OnMessage(DWORD code, void* data) {
+    switch (code) {
+    case kCodeSignIn:
+        OnLogin(static_cast<unsigned short>(reinterpret_cast<uintptr_t>(data) & 0xFFFF));
+        return;
+    case kCodeLogoff: {
+        EngineGuard guard(m_lock);
+        LogoffLocked();
+        return;
+    }
+    case kCodeConnect:
+        StartConnect();
+        return;
+    case kCodeCheckStall:
+        CheckStall();
+        return;
+    case kCodeShutdown: {
+        EngineGuard guard(m_lock);
+        DropSocket();
+        SetEvent(static_cast<HANDLE>(data));
+        return;
+    }
+    default:
+        CProtocol::OnMessage(code, data);
+    }
+}
+
+void CSnacwire::OnConnect(int error) {
+    EngineGuard guard(m_lock);
+    if (error == 0) {
+        Trace(u"Start CSnacwire::OnConnect\n");
+        return;
+    }
+    FailSignIn(error);
+}
+
+void CSnacwire::OnSend(int) {}
+
+void CSnacwire::TraceSnac(const CSNACPacket& snac) const {
+    char text[48];
+    std::snprintf(text, sizeof text, "Received SNAC(%x,%x)\n", snac.family, snac.subtype);
+    Trace(CString(text, static_cast<int>(std::char_traits<char>::length(text)), 1252));
+}
+
+void CSnacwire::EndSession(int result) {
+    if (m_sessionState != 0) {
+        Post(kEventLogin, reinterpret_cast<void*>(static_cast<intptr_t>(result)));
+        Post(kEventMenuChanged);
+        m_sessionState = 0;
+    }
+    LogoffLocked();
+}
+
+void CSnacwire::OnReceive(int error) {
+    Trace(u"Start CSnacwire::OnReceive\n");
+    if (error) return;
+    EngineGuard guard(m_lock);
+    // Take everything the socket holds: it may buffer more than one batch fits.
+    while (m_pSocket) {
+        DWORD room = m_assembly.getDataMaxSize() - m_assembly.getDataSize();
+        int received = room ? m_pSocket->Receive(m_assembly.getDataPosWrite(), static_cast<int>(room), 0) : 0;
+        if (received <= 0) break;
+        m_assembly.incDataPosWrite(static_cast<DWORD>(received));
+
+        for (;;) {
+            const BYTE* at = reinterpret_cast<const BYTE*>(m_assembly.getDataPosRead());
+            int available = static_cast<int>(m_assembly.getDataPosWrite() - m_assembly.getDataPosRead());
+            if (available == 0) break;
+            CICQPacket frame;
+            bool complete = frame.Parse(at, available) != 0;
+            // A stream that does not start a frame, or a frame larger than
+            // the buffer, can never be read: end the connection instead of
+            // waiting for ever.
+            bool broken = at[0] != kFrameStart ||
+                          (available >= static_cast<int>(kFrameHeaderSize) &&
+                           kFrameHeaderSize + frame.length > m_assembly.getDataMaxSize());
+            if (broken) {
+                Trace(u"Broken frame stream\n");
+                ResetStream();
+                EndSession(kLoginStreamBroken);
+                return;
+            }
+            if (!complete) break;
+            DWORD stream = m_streamGeneration;
+            if (m_loginStage >= 1 && m_loginStage <= 7) {
+                SignOnFrame(at, available);
+            } else if (m_loginStage == 8) {
+                if (frame.channel == 2)
+                    Channel2Receive(at, available);
+                else if (frame.channel == 4)
+                    Channel4Receive(at, available);
+            }
+            // A handler that moved to a new connection emptied the buffer:
+            // nothing of the old stream is left to consume.
+            if (stream != m_streamGeneration) break;
+            m_assembly.incDataPosRead(kFrameHeaderSize + frame.length);
+        }
+        m_assembly.ShiftReadedData();
+    }
+}
+
+void CSnacwire::Channel2Receive(const BYTE* frame, int available) {
+    CSNACPacket snac;
+    if (!snac.Parse(frame, available)) return;
+    TraceSnac(snac);
+    switch (snac.family) {
+    case 0x0001: Family01Receive(snac, frame, available); break;
+    default: break;  // the other families' handlers come with their features
+    }
+}
+
+void CSnacwire::Channel4Receive(const BYTE* frame, int available) {
+    CICQPacket header;
+    if (!header.Parse(frame, available)) return;
+    CTLVCol tlvs;
+    tlvs.Unpack(frame + kFrameHeaderSize, header.length);
+    const CTLV* reason = tlvs.GetTLV(0x0009);
+    if (!reason) return;
+    bool elsewhere = reason->GetDataLength() >= 2 && CBuffer::Unpack16(reason->GetData()) == 0x0001;
+    Warning(CLocalizationManager::GetString(elsewhere ? IDS_OTHER_LOGIN_TEXT : IDS_DISCONNECTED_TEXT),
+            CLocalizationManager::GetString(elsewhere ? IDS_OTHER_LOGIN_CAPTION : IDS_DISCONNECTED_CAPTION));
+    Trace(u"Send CLI_GOODBYE\n");
+    CICQPacket goodbye(4, 0, 0);
+    Send(goodbye, 16);
+    LogoffLocked();
+}
+
+void CSnacwire::OnClose(int) {
+    Trace(u"Start CSnacwire::OnClose\n");
+    EngineGuard guard(m_lock);
+    EndSession(kLoginSessionClosed);
+}
+
+int CSnacwire::Logoff() {
+    // Sockets are closed on the protocol loop, never under one of its events.
+    if (GetCurrentThreadId() != m_loop.GetThreadId()) {
+        m_loop.GetMessageQueue()->AddMessage(this, kCodeLogoff, nullptr);
+        return 1;
+    }
+    EngineGuard guard(m_lock);
+    return LogoffLocked();
+}
+
+int CSnacwire::LogoffLocked() {
+    DropSocket();
+    m_contactList.ForEachContact([this](CICQCLItem* item) {
+        if (item->IsOnline()) {
+            item->online = 0;
+            Post(kEventContactLogoff, item);
+        }
+    });
+    if (m_sessionState != 0) Post(kEventLogoff);
+    m_sessionState = 0;
+    m_loginStage = 0;
+    m_searchFlag = 0;
+    m_watching = false;
+    Post(kEventMenuChanged);
+    return 1;
+}
+
+void CSnacwire::SetVisibility(BYTE visibility) {
+    EngineGuard guard(m_lock);
+    m_visibility = visibility;
+    Post(kEventMenuChanged);
+}
+
+void CSnacwire::SetCustomStatus(int flag, const CCapability& xstatus) {
+    EngineGuard guard(m_lock);
+    m_settings.xStatusFlag = flag;
+    m_settings.xStatus = xstatus;
+    if (m_sessionState == 0) return;
+    CCLI_SETUSERINFO userInfo(0, NewRequestId(),
+                              flag ? CCLI_SETUSERINFO::Form::Extended : CCLI_SETUSERINFO::Form::Short,
+                              xstatus.GetIdentifier());
+    Send(userInfo);
+}

@@ -1,0 +1,283 @@
+// The sign-on: from the user's request, through the login server and the
+// hand-over to the session server, to the final packets of the session.
+#include <memory>
+
+#include "core/CLocalizationManager.h"
+#include "net/CHTTPProxySocket.h"
+#include "net/CSOCKS4ProxySocket.h"
+#include "net/CSOCKS5ProxySocket.h"
+#include "snacwire/CSnacwire.h"
+#include "snacwire/Family01Service.h"
+#include "snacwire/Family02Location.h"
+#include "snacwire/Family04Messaging.h"
+#include "snacwire/Family13ServerList.h"
+
+namespace {
+
+constexpr int kConnectInProgress = 10035;
+
+struct FirstRequest {
+    const char16_t* trace;
+    WORD family;
+    WORD subtype;
+    SequenceKind kind;
+};
+
+const FirstRequest kFirstRequests[] = {
+    {u"Send CLI_REQ_SELFINFO\n", 0x0001, 0x000E, kSeqSelfInfo},
+    {u"Send CLI_SSI_RIGHTS_REQUEST\n", 0x0013, 0x0002, kSeqServerListRights},
+    {u"Send CLI_SSI_REQUEST\n", 0x0013, 0x0004, kSeqServerList},
+    {u"Send CLI_LOCATION_RIGHTS_REQ\n", 0x0002, 0x0002, kSeqLocationRights},
+    {u"Send CLI_BUDDYLIST_RIGHTS_REQ\n", 0x0003, 0x0002, kSeqBuddyListRights},
+    {u"Send CLI_ICBM_PARAM_REQ\n", 0x0004, 0x0004, kSeqMessageParameters},
+    {u"Send CLI_PRIVACY_RIGHTS_REQ\n", 0x0009, 0x0002, kSeqPrivacyRights},
+};
+
+}  // namespace
+
+int CSnacwire::Login(unsigned short status) {
+    Trace(u"Start CSnacwire::Login\n");
+    m_pEventQueue->AddMessage(this, kCodeSignIn, reinterpret_cast<void*>(static_cast<uintptr_t>(status)));
+    return 1;
+}
+
+void CSnacwire::OnLogin(unsigned short status) {
+    Trace(u"Start CSnacwire::OnLogin\n");
+    EngineGuard guard(m_lock);
+    if (m_sessionState == 0) {
+        m_ownStatus = status;
+        Post(kEventMenuChanged);
+        if (m_settings.uin.GetLength() == 0 || m_settings.password.GetLength() == 0) {
+            HWND owner = m_pContext ? m_pContext->hOwnerWnd : nullptr;
+            int depth = m_lock.ReleaseAll();
+            MessageBoxW(owner, CLocalizationManager::GetString(IDS_NO_ACCOUNT_TEXT),
+                        CLocalizationManager::GetString(IDS_NO_ACCOUNT_CAPTION), MB_ICONERROR);
+            m_lock.Reacquire(depth);
+            return;
+        }
+        ClearPending();
+        m_uin = m_settings.uin;
+        m_selfItem.id = m_uin;
+        m_password = m_settings.password;
+        m_sessionState = 1;
+        // Sockets live on the protocol loop, where their events run.
+        m_loop.GetMessageQueue()->AddMessage(this, kCodeConnect, nullptr);
+    } else if (status != m_ownStatus) {
+        m_ownStatus = status;
+        if (m_sessionState == 2) {
+            CCLI_SETxSTATUS setStatus(0, NewRequestId(), 0x1000, status, true);
+            Send(setStatus, 255);
+        }
+        Post(kEventMenuChanged);
+    }
+}
+
+bool CSnacwire::OpenSocket(const CString& host, int port, int& result) {
+    DropSocket();
+    ResetStream();  // a new connection's stream starts empty
+    CMessageQueue* queue = m_loop.GetMessageQueue();
+    std::unique_ptr<CSocket> socket;
+    const WCHAR* proxyHost = m_settings.proxyHost;
+    UINT proxyPort = static_cast<UINT>(m_settings.proxyPort);
+    switch (m_settings.proxyType) {
+    case kProxyHttp: socket = std::make_unique<CHTTPProxySocket>(this, proxyHost, proxyPort, queue); break;
+    case kProxySocks4: socket = std::make_unique<CSOCKS4ProxySocket>(this, proxyHost, proxyPort, queue); break;
+    case kProxySocks5: socket = std::make_unique<CSOCKS5ProxySocket>(this, proxyHost, proxyPort, queue); break;
+    default: socket = std::make_unique<CSocket>(this, queue); break;
+    }
+    result = socket->Create(0, 1, nullptr);
+    if (result == 0) result = socket->Connect(host, static_cast<UINT>(port));
+    if (result != 0 && result != kConnectInProgress) {
+        socket->Close();
+        return false;
+    }
+    m_pSocket = socket.release();
+    m_stageStarted = GetTickCount();
+    m_watching = true;
+    return true;
+}
+
+void CSnacwire::StartConnect() {
+    EngineGuard guard(m_lock);
+    if (m_sessionState != 1 || m_loginStage != 0) return;  // logged off, or already under way
+    int result = 0;
+    if (OpenSocket(m_settings.serverHost, m_settings.serverPort, result))
+        m_loginStage = 1;
+    else
+        FailSignIn(result);
+}
+
+void CSnacwire::ResetStream() {
+    m_assembly.setDataPosRead(m_assembly.getDataStart());
+    m_assembly.setDataPosWrite(m_assembly.getDataStart());
+    ++m_streamGeneration;
+}
+
+void CSnacwire::DropSocket() {
+    if (!m_pSocket) return;
+    m_pSocket->Close();
+    delete m_pSocket;
+    m_pSocket = nullptr;
+}
+
+void CSnacwire::FailSignIn(int result) {
+    DropSocket();
+    m_loginStage = 0;
+    m_watching = false;
+    Post(kEventLogin, reinterpret_cast<void*>(static_cast<intptr_t>(result)));
+    Post(kEventMenuChanged);
+    m_sessionState = 0;
+}
+
+void CSnacwire::ClearPending() {
+    for (CSequenceInfo* record : m_pending) delete record;
+    m_pending.clear();
+    m_pendingCount = 0;
+}
+
+void CSnacwire::CheckStall() {
+    EngineGuard guard(m_lock);
+    if (m_sessionState != 1 || GetTickCount() - m_stageStarted < m_signOnTimeout) return;
+    Trace(u"Sign-on timed out\n");
+    Post(kEventLogin, reinterpret_cast<void*>(static_cast<intptr_t>(kLoginTimedOut)));
+    Post(kEventMenuChanged);
+    m_sessionState = 0;
+    LogoffLocked();
+}
+
+void CSnacwire::SetStage(int stage) {
+    m_loginStage = stage;
+    m_stageStarted = GetTickCount();
+}
+
+void CSnacwire::SignOnFrame(const BYTE* frame, int available) {
+    switch (m_loginStage) {
+    case 1: {
+        CSRV_HELLO hello;
+        if (!hello.Parse(frame, available)) return;
+        Trace(u"Send CLI_IDENT\n");
+        CCLI_IDENT ident(0, m_uin, m_password);
+        Send(ident);
+        SetStage(2);
+        return;
+    }
+    case 2: {
+        if (m_cookie.Parse(frame, available)) {
+            Trace(u"Send CLI_GOODBYE\n");
+            CICQPacket goodbye(4, 0, 0);
+            Send(goodbye, 16);
+            Trace(u"Disconnect\n");
+            DropSocket();
+            Trace(u"Connect to BOS server\n");
+            int result = 0;
+            if (OpenSocket(m_cookie.host, m_cookie.port, result))
+                SetStage(3);
+            else
+                FailSignIn(result);
+            return;
+        }
+        CSRV_AUTH_FAILED failed;
+        if (!failed.Parse(frame, available)) return;
+        // A reply with neither a cookie nor an error code must not read as
+        // success (0) to the program.
+        int code = failed.hasCode ? failed.code : kLoginReplyUnreadable;
+        m_watching = false;
+        m_sessionState = 0;  // a second sign-in may start while the box is up
+        Warning(failed.hasCode ? AuthFailureText(failed.code) : CString(),
+                CLocalizationManager::GetString(IDS_AUTH_FAILED_CAPTION));
+        Post(kEventLogin, reinterpret_cast<void*>(static_cast<intptr_t>(code)));
+        Post(kEventMenuChanged);
+        return;
+    }
+    case 3: {
+        CSRV_HELLO hello;
+        if (!hello.Parse(frame, available)) return;
+        Trace(u"Send CLI_COOKIE\n");
+        CCLI_COOKIE cookie(0, m_cookie.cookie);
+        Send(cookie);
+        SetStage(4);
+        return;
+    }
+    case 4: {
+        CSRV_FAMILIES families;
+        if (!families.Parse(frame, available)) return;
+        Trace(u"Send CLI_FAMILIES_VERSIONS\n");
+        CCLI_FAMILIES_VERSIONS versions(0, NewRequestId());
+        Send(versions);
+        SetStage(5);
+        return;
+    }
+    case 5: {
+        CSRV_FAMILIES_VERSIONS versions;
+        if (!versions.Parse(frame, available)) return;
+        Trace(u"Send CLI_RATES_REQUEST\n");
+        CCLI_RATES_REQUEST rates(0, NewRequestId());
+        Send(rates);
+        SetStage(6);
+        return;
+    }
+    case 6: {
+        CSRV_RATE_LIMIT_INFO rates;
+        if (!rates.Parse(frame, available)) return;
+        Trace(u"Send CLI_RATES_ACK\n");
+        CCLI_RATES_ACK ack(0, NewRequestId(), rates.classIds);
+        Send(ack);
+        SetStage(7);
+        for (const FirstRequest& request : kFirstRequests) {
+            if (request.kind == kSeqServerList) ClearSSI();
+            DWORD requestId = NewRequestId();
+            Trace(request.trace);
+            m_pending.push_back(new CSequenceInfo(requestId, request.kind));
+            ++m_pendingCount;
+            SendPlainSnac(request.family, request.subtype, requestId);
+        }
+        return;
+    }
+    case 7: {
+        CSNACPacket snac;
+        if (snac.Parse(frame, available)) {
+            TraceSnac(snac);
+            auto found = m_pending.begin();
+            while (found != m_pending.end() && (*found)->requestId != snac.requestId) ++found;
+            if (found != m_pending.end()) {
+                bool keep = false;
+                if ((*found)->kind == kSeqServerList) {
+                    CSRV_SSIxREPLY reply;
+                    if (reply.Parse(frame, available)) {
+                        LoadSSIInfo(reply);
+                        keep = snac.MoreFollow();
+                    }
+                }
+                if (!keep) {
+                    delete *found;
+                    m_pending.erase(found);
+                    --m_pendingCount;
+                }
+            }
+        }
+        if (m_pendingCount == 0) FinalSequence();
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void CSnacwire::FinalSequence() {
+    Trace(u"All requests received\n");
+    CCLI_SETUSERINFO userInfo(0, NewRequestId(), CCLI_SETUSERINFO::Form::SignOn);
+    Send(userInfo);
+    for (WORD channel : {1, 2, 4}) {
+        CCLI_SETICBM parameters(0, NewRequestId(), channel);
+        Send(parameters);
+    }
+    CCLI_SETxSTATUS status(0, NewRequestId(), 0x1000, m_ownStatus, true);
+    Send(status);
+    CCLI_READY ready(0, NewRequestId());
+    Send(ready);
+    if (m_visibility != 0) SetVisibility(m_visibility);
+    SendPlainSnac(0x0013, 0x0007, NewRequestId());  // activate the server list
+    const BYTE idle[4] = {0, 0, 0, 0};
+    SendPlainSnac(0x0001, 0x0011, NewRequestId(), idle, sizeof idle);
+    SetStage(8);
+}

@@ -1,0 +1,146 @@
+// A loopback OSCAR server for the engine's tests: a login listener and a
+// session listener on 127.0.0.1 (ephemeral ports), accounts with passwords,
+// the answers a real server gives during the sign-on, a record of every
+// frame the clients sent, and injectable faults.
+//
+// Answers are data-driven: each SNAC a client sends is looked up in a table
+// of responders by family and subtype, which tests may replace or extend.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/oscar/OscarWire.h"
+
+namespace oscar {
+
+class TestServer;
+
+// What a client sent, as the server saw it.
+struct RecordedFrame {
+    bool login = false;  // on the login listener (else the session listener)
+    std::string uin;     // known once the client identified itself
+    Frame frame;
+    std::optional<Snac> snac;
+};
+
+// One accepted connection, as a responder sees it.
+class Connection {
+public:
+    Connection(TestServer& server, int fd, bool login);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void SendFrame(uint8_t channel, const Bytes& data);
+    void SendSnac(uint16_t family, uint16_t subtype, uint16_t flags, uint32_t requestId, const Bytes& payload);
+    void SendRaw(const Bytes& bytes);
+    // Closes the connection from the server's side.
+    void Close();
+
+    bool login;
+    std::string uin;    // the account, once known
+    uint16_t status = 0;  // the wire status the client last set
+    bool ready = false;   // the client sent its ready packet
+
+private:
+    friend class TestServer;
+    void Run();
+    void Handle(const Frame& frame);
+
+    TestServer& server_;
+    int fd_;
+    std::mutex writeLock_;
+    uint16_t sequence_;
+    FrameAssembler assembler_;
+    std::thread thread_;
+    std::atomic<bool> closed_{false};
+};
+
+using Responder = std::function<void(Connection&, const Snac&)>;
+
+class TestServer {
+public:
+    TestServer();
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    uint16_t LoginPort() const { return loginPort_; }
+    uint16_t SessionPort() const { return sessionPort_; }
+
+    void AddAccount(const std::string& uin, const std::string& password);
+    // The payloads of the server-list replies (0x13/0x06) for an account, one
+    // packet each; all but the last go out with flags bit 0 (more follow).
+    void SetServerList(const std::string& uin, std::vector<Bytes> replies);
+    static Bytes EmptyServerList();
+
+    // Answers every identification with this error code instead of checking
+    // the password; a negative value answers with a frame carrying no code.
+    void ForceLoginError(int code) { forcedLoginError_ = code; }
+    // Replaces (or adds) the answer to one SNAC; a null responder answers nothing.
+    void SetResponder(uint16_t family, uint16_t subtype, Responder responder);
+
+    // Faults.
+    void SplitWrites(bool split) { splitWrites_ = split; }  // one byte per write
+    void SetWriteDelay(int milliseconds) { writeDelay_ = milliseconds; }
+    // Closes a connection as soon as a client frame matches.
+    void DropWhen(std::function<bool(const RecordedFrame&)> match);
+    // Stops answering a connection once a client frame matches.
+    void StallWhen(std::function<bool(const RecordedFrame&)> match);
+
+    // The session connection of a signed-in account, to inject frames.
+    std::shared_ptr<Connection> Session(const std::string& uin);
+
+    std::vector<RecordedFrame> Frames() const;
+    // Waits (at most `milliseconds`) for a recorded frame that matches. The
+    // predicate runs under the server's lock: it must not call back into it.
+    bool WaitForFrame(std::function<bool(const RecordedFrame&)> match, int milliseconds = 10000) const;
+    bool WaitForSnac(uint16_t family, uint16_t subtype, int milliseconds = 10000) const;
+    // Waits until clients have sent `count` SNACs of this kind in all.
+    bool WaitForSnacCount(uint16_t family, uint16_t subtype, size_t count, int milliseconds = 10000) const;
+    int Accepted() const { return accepted_; }
+
+private:
+    friend class Connection;
+    struct Account {
+        std::string password;
+        std::vector<Bytes> serverList;
+    };
+    void Listen(int& fd, uint16_t& port);
+    void AcceptLoop(int fd, bool login);
+    void Record(const RecordedFrame& frame);
+    bool Dropping(const RecordedFrame& frame);
+    bool Stalling(const RecordedFrame& frame);
+    void OnLoginFrame(Connection& connection, const Frame& frame);
+    void OnSessionFrame(Connection& connection, const Frame& frame);
+    void InstallDefaultResponders();
+    Bytes SelfInfo(const Connection& connection) const;
+
+    mutable std::mutex lock_;
+    mutable std::condition_variable recorded_;
+    std::map<std::string, Account> accounts_;
+    std::map<std::string, std::string> cookies_;  // cookie text -> uin
+    std::map<uint32_t, Responder> responders_;
+    std::vector<RecordedFrame> frames_;
+    std::vector<std::shared_ptr<Connection>> connections_;
+    std::function<bool(const RecordedFrame&)> drop_, stall_;
+    std::optional<int> forcedLoginError_;
+    std::atomic<bool> splitWrites_{false};
+    std::atomic<int> writeDelay_{0};
+    std::atomic<int> accepted_{0};
+    std::atomic<bool> stopping_{false};
+    int loginFd_ = -1, sessionFd_ = -1;
+    uint16_t loginPort_ = 0, sessionPort_ = 0;
+    std::thread loginThread_, sessionThread_;
+};
+
+}  // namespace oscar
