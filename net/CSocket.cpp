@@ -27,6 +27,12 @@ CResult CSocket::Create(UINT port, int type, const WCHAR* address) {
     }
     u_long nonBlocking = 1;
     ioctlsocket(handle, FIONBIO, &nonBlocking);
+    // A messenger's small packets must not wait for the peer's delayed
+    // acknowledgements (tens of milliseconds each).
+    if (type == SOCK_STREAM) {
+        int noDelay = 1;
+        setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
+    }
     return 0;
 }
 

@@ -334,6 +334,7 @@ bool HostOption(Option option, int* level, int* name) {
     switch (option) {
     case Option::ReuseAddress: *level = SOL_SOCKET; *name = SO_REUSEADDR; return true;
     case Option::Type: *level = SOL_SOCKET; *name = SO_TYPE; return true;
+    case Option::NoDelay: *level = IPPROTO_TCP; *name = TCP_NODELAY; return true;
     case Option::Error: return false;
     }
     return false;

@@ -35,7 +35,7 @@ bool SetNonBlocking(int handle, bool nonBlocking);
 bool BytesReadable(int handle, uint32_t* count);
 bool LocalAddress(int handle, uint32_t* address, uint16_t* port);
 
-enum class Option { Error, Type, ReuseAddress };
+enum class Option { Error, Type, ReuseAddress, NoDelay };
 // Option::Error gives the pending error as a Winsock number and clears it.
 bool GetOption(int handle, Option option, int* value);
 bool SetOption(int handle, Option option, int value);

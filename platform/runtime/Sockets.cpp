@@ -103,6 +103,10 @@ bool IntOption(int level, int name, host::Option* option) {
         case SO_REUSEADDR: *option = host::Option::ReuseAddress; return true;
         }
     }
+    if (level == IPPROTO_TCP && name == TCP_NODELAY) {
+        *option = host::Option::NoDelay;
+        return true;
+    }
     return false;
 }
 

@@ -68,6 +68,7 @@ constexpr int SOCK_DGRAM = 2;
 constexpr int SOCK_RAW = 3;
 constexpr int IPPROTO_IP = 0;
 constexpr int IPPROTO_TCP = 6;
+constexpr int TCP_NODELAY = 0x0001;  // level IPPROTO_TCP: send small writes at once
 constexpr int IPPROTO_UDP = 17;
 constexpr uint32_t INADDR_ANY = 0x00000000u;
 constexpr uint32_t INADDR_LOOPBACK = 0x7F000001u;  // host byte order
