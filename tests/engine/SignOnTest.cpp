@@ -1,6 +1,8 @@
 // The sign-on against the loopback server: the packets in order, the
 // program's events, failures with their codes and the injected faults.
 #include <algorithm>
+#include <set>
+#include <thread>
 
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/FakeProxy.h"
@@ -263,4 +265,22 @@ TEST_F(EngineTest, SignsOnThroughEachProxyType) {
         EXPECT_GE(proxy.Requests().size(), 2 * c.answers.size());
         engine.reset();
     }
+}
+
+TEST_F(EngineTest, ThreadsNeverShareAFrameNumber) {
+    MakeEngine();
+    constexpr int kThreads = 4, kEach = 5000;  // fewer than one turn of the counter
+    std::vector<std::vector<WORD>> taken(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) taken[t].push_back(engine->GetSequence());
+        });
+    for (std::thread& thread : threads) thread.join();
+    std::set<WORD> all;
+    for (const auto& numbers : taken) {
+        all.insert(numbers.begin(), numbers.end());
+        for (WORD number : numbers) EXPECT_LE(number, 0x8000);
+    }
+    EXPECT_EQ(all.size(), size_t(kThreads * kEach));
 }
