@@ -1,10 +1,14 @@
-// Every reader of the server's sign-on frames, fed the same bytes as one
+// Every reader of the server's frames (sign-on, presence, messages, server
+// list, offline messages), fed the same bytes as one
 // frame: none may read outside it, and each reports either a size inside
 // the frame or 0.
 #include <cstdint>
 #include <vector>
 
 #include "snacwire/Family01Service.h"
+#include "snacwire/Family03Buddy.h"
+#include "snacwire/Family04Messaging.h"
+#include "snacwire/Family15Meta.h"
 #include "snacwire/Family13ServerList.h"
 #include "snacwire/SignOnPackets.h"
 
@@ -38,6 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check<CSRV_FAMILIES_VERSIONS>(*bytes);
         Check<CSRV_RATE_LIMIT_INFO>(*bytes);
         Check<CSRV_SSIxREPLY>(*bytes);
+        Check<CSRV_USER_ONLINE>(*bytes);
+        Check<CSRV_META_REPLY>(*bytes);
+        Check<CSRV_OFFLINE_MESSAGE>(*bytes);
+        CSRV_CLIENT_ICBM message;  // and the text of every channel
+        if (message.Parse(bytes->data(), static_cast<int>(bytes->size()))) (void)message.Text();
+        CSRV_USER_ONLINE presence;
+        if (presence.Parse(bytes->data(), static_cast<int>(bytes->size()))) (void)PresenceStatus(presence.tlvs);
     }
     return 0;
 }

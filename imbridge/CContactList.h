@@ -4,6 +4,7 @@
 #pragma once
 
 #include <list>
+#include <mutex>
 
 #include "core/CString.h"
 #include "imbridge/CMenuInfo.h"
@@ -48,11 +49,42 @@ protected:
 
 // The groups in server order, and the items that belong to no group
 // (people who wrote without being on the user's list).
+//
+// The protocol changes the list and its items on its own thread while the
+// program reads them on others: both hold the list's lock while they do
+// (ContactListGuard). The program must not call into the protocol while it
+// holds the lock.
 class CContactList : public std::list<CCLGroup*> {
 public:
+    CContactList() = default;
+    // Copies share the items but not the lock.
+    CContactList(const CContactList& other) : std::list<CCLGroup*>(other), m_tempItems(other.m_tempItems) {}
+    CContactList& operator=(const CContactList& other) {
+        std::list<CCLGroup*>::operator=(other);
+        m_tempItems = other.m_tempItems;
+        return *this;
+    }
+
+    void Lock() const { m_lock.lock(); }
+    void Unlock() const { m_lock.unlock(); }
+
     // The first group, in list order, whose members hold exactly `item`;
     // null when none does.
     CCLGroup* GetGroup(CCLItem* item) const;
 
     std::list<CCLItem*> m_tempItems;
+
+private:
+    mutable std::recursive_mutex m_lock;
+};
+
+class ContactListGuard {
+public:
+    explicit ContactListGuard(const CContactList& list) : m_list(list) { m_list.Lock(); }
+    ~ContactListGuard() { m_list.Unlock(); }
+    ContactListGuard(const ContactListGuard&) = delete;
+    ContactListGuard& operator=(const ContactListGuard&) = delete;
+
+private:
+    const CContactList& m_list;
 };

@@ -146,6 +146,7 @@ CString CSnacwire::GetUserAlias() const { return const_cast<CICQCLItem&>(m_selfI
 
 CICQCLItem* CSnacwire::GetCLItem(const CString& id) const {
     EngineGuard guard(m_lock);
+    ContactListGuard listGuard(m_contactList);
     CICQCLItem* found = nullptr;
     m_contactList.ForEachContact([&](CICQCLItem* item) {
         if (!found && item->id == id) found = item;

@@ -113,6 +113,13 @@ private:
     void Channel2Receive(const BYTE* frame, int available);
     void Channel4Receive(const BYTE* frame, int available);
     void Family01Receive(const CSNACPacket& snac, const BYTE* frame, int available);
+    void Family03Receive(const CSNACPacket& snac, const BYTE* frame, int available);
+    void Family04Receive(const CSNACPacket& snac, const BYTE* frame, int available);
+    void Family15Receive(const CSNACPacket& snac, const BYTE* frame, int available);
+    // The contact item of `id`, made a temporary contact (and announced)
+    // when the list has none.
+    CICQCLItem* ContactForMessage(const CString& id);
+    void DeliverMessage(CICQCLItem* item, const CString& text);
     void CheckStall();
     void ClearPending();
     void ClearSSI();

@@ -1,5 +1,8 @@
 #include "snacwire/Family03Buddy.h"
 
+#include "core/CBuffer.h"
+#include "snacwire/CSnacwire.h"
+
 unsigned int CCLI_BUDDYLIST_ADD::Pack(BYTE* out, unsigned int capacity) {
     ByteWriter writer(out, capacity);
     WriteHeaders(writer);
@@ -11,4 +14,70 @@ unsigned int CCLI_BUDDYLIST_ADD::Pack(BYTE* out, unsigned int capacity) {
         writer.PutBytes(bytes, static_cast<size_t>(length));
     }
     return FinishFrame(writer);
+}
+
+int CSRV_USER_ONLINE::Parse(const BYTE* in, int available) {
+    int header = CSNACPacket::Parse(in, available);
+    if (!header) return 0;
+    ByteReader data = Payload(in, header);
+    BYTE idLength = data.Read8();
+    const BYTE* idBytes = data.ReadBytes(idLength);
+    warningLevel = data.Read16();
+    WORD count = data.Read16();
+    if (!data.Ok() || idLength == 0) return 0;
+    id = CString(reinterpret_cast<const char*>(idBytes), idLength, 0);
+    const WCHAR* first = id;
+    if ((first[0] >= u'a' && first[0] <= u'z') || (first[0] >= u'A' && first[0] <= u'Z'))
+        id = id.Remove(u' ').ToLower();
+    tlvs.clear();
+    for (WORD i = 0; i < count && data.Remaining() >= 4; ++i) {
+        WORD type = data.Read16();
+        WORD length = data.Read16();
+        const BYTE* value = data.ReadBytes(length);
+        if (!value) break;
+        tlvs.push_back(CTLV(type, length, value));
+    }
+    return static_cast<int>(kFrameHeaderSize) + length;
+}
+
+DWORD PresenceStatus(const CTLVCol& tlvs) {
+    if (const CTLV* status = tlvs.GetTLV(0x0006); status && status->GetDataLength() >= 4)
+        return static_cast<WORD>(status->GetData()[3] << 8 | status->GetData()[2]);
+    if (const CTLV* userClass = tlvs.GetTLV(0x0001); userClass && userClass->GetDataLength() >= 2)
+        if (CBuffer::Unpack16(userClass->GetData()) & 0x0020) return 0x0100;
+    return 0;
+}
+
+// ---------------------------------------------------------------- handler
+
+void CSnacwire::Family03Receive(const CSNACPacket& snac, const BYTE* frame, int available) {
+    if (snac.subtype != 0x000B && snac.subtype != 0x000C) return;
+    CSRV_USER_ONLINE presence;
+    if (!presence.Parse(frame, available)) return;
+    CICQCLItem* item = GetCLItem(presence.id);
+    if (!item) return;  // presence of people outside the list is not kept
+    ContactListGuard guard(m_contactList);
+    bool wasOnline = item->online != 0;
+    if (snac.subtype == 0x000B) {
+        item->online = 1;
+        item->status = PresenceStatus(presence.tlvs);
+        item->presenceTlvs = presence.tlvs;
+        item->warningLevel = presence.warningLevel;
+        Post(wasOnline ? kEventContactUpdate : kEventContactLogin, item);
+        return;
+    }
+    item->online = 0;
+    if (item->AwaitsAuthorization()) {
+        // Registered anew, so that its presence is reported once authorized.
+        std::vector<CString> ids{item->id};
+        Trace(u"Send CLI_BUDDYLIST_REMOVE\n");
+        CCLI_BUDDYLIST_REMOVE remove(0, NewRequestId(), ids);
+        Send(remove);
+        Trace(u"Send CLI_BUDDYLIST_ADD\n");
+        CCLI_BUDDYLIST_ADD add(0, NewRequestId(), ids);
+        Send(add);
+    }
+    item->presenceTlvs = presence.tlvs;
+    item->warningLevel = presence.warningLevel;
+    if (wasOnline) Post(kEventContactLogoff, item);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/CString.h"
+#include "core/CTLV.h"
 #include "snacwire/CICQPacket.h"
 
 // 0x0003/0x0004 (add) and 0x0003/0x0005 (remove): identifiers, each as a
@@ -23,3 +24,19 @@ public:
     CCLI_BUDDYLIST_REMOVE(WORD sequence, DWORD requestId, const std::vector<CString>& ids)
         : CCLI_BUDDYLIST_ADD(sequence, requestId, ids, 0x0005) {}
 };
+
+// 0x0003/0x000B and 0x0003/0x000C: a contact's presence. TLVs that would run
+// past the frame end the reading (the packet stays valid with those read).
+class CSRV_USER_ONLINE : public CServerPacket<CSNACPacket> {
+public:
+    int Parse(const BYTE* in, int available) override;
+
+    CString id;  // screen names without blanks and in lower case
+    WORD warningLevel = 0;
+    CTLVCol tlvs;
+};
+using CSRV_USER_OFFLINE = CSRV_USER_ONLINE;
+
+// The engine status a presence notice announces: TLV 6's status (bytes
+// exchanged), else "away" when the user class has its away bit, else 0.
+DWORD PresenceStatus(const CTLVCol& tlvs);

@@ -2,6 +2,8 @@
 
 #include "snacwire/CSnacwire.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 unsigned int CCLI_SETICBM::Pack(BYTE* out, unsigned int capacity) {
@@ -68,6 +70,186 @@ unsigned int CCLI_SEND_ICBM_CH1::Pack(BYTE* out, unsigned int capacity) {
     return FinishFrame(writer);
 }
 
+int CSRV_CLIENT_ICBM::Parse(const BYTE* in, int available) {
+    int header = CSNACPacket::Parse(in, available);
+    if (!header) return 0;
+    ByteReader data = Payload(in, header);
+    cookieHigh = data.Read32();
+    cookieLow = data.Read32();
+    messageChannel = data.Read16();
+    BYTE senderLength = data.Read8();
+    const BYTE* senderBytes = data.ReadBytes(senderLength);
+    warningLevel = data.Read16();
+    fixedTlvCount = data.Read16();
+    if (!data.Ok() || senderLength == 0) return 0;
+    sender = CString::ImportUTF8(const_cast<BYTE*>(senderBytes), senderLength);
+    if (sender.GetLength() == 0) return 0;
+    tlvs.clear();
+    while (data.Remaining() >= 4) {
+        WORD type = data.Read16();
+        WORD length = data.Read16();
+        const BYTE* value = data.ReadBytes(length);
+        if (!value) break;
+        tlvs.push_back(CTLV(type, length, value));
+    }
+    messageSequence = 0;
+    return static_cast<int>(kFrameHeaderSize) + length;
+}
+
+namespace {
+
+// The first TLV of `type` among the message's own TLVs (after the fixed ones).
+const CTLV* MessageTlv(const CTLVCol& tlvs, WORD fixedCount, WORD type) {
+    WORD index = 0;
+    for (const CTLV& tlv : tlvs)
+        if (index++ >= fixedCount && tlv.GetType() == type) return &tlv;
+    return nullptr;
+}
+
+CString FromCodePage(const BYTE* bytes, size_t size, int codePage) {
+    return CString(reinterpret_cast<const char*>(bytes), static_cast<int>(size), codePage);
+}
+
+CString FromUtf16BigEndian(const BYTE* bytes, size_t size) {
+    std::vector<WCHAR> units;
+    for (size_t at = 0; at + 1 < size; at += 2) {
+        WCHAR unit = static_cast<WCHAR>(bytes[at] << 8 | bytes[at + 1]);
+        if (unit == 0) break;
+        units.push_back(unit);
+    }
+    units.push_back(0);
+    return CString(units.data());
+}
+
+// "{0946134E-4C7F-11D1-8222-444553540000}": the text form of an identifier.
+std::string BracedText(const CapabilityBytes& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text = "{";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text + "}";
+}
+
+CString ChannelOneText(const CTLV& message) {
+    ByteReader data(message.GetData(), message.GetDataLength());
+    data.Skip(2);
+    data.Skip(data.Read16());  // the features fragment
+    data.Skip(2);              // text fragment id and version
+    WORD fragment = data.Read16();
+    WORD charset = data.Read16();
+    data.Skip(2);  // subset
+    if (!data.Ok() || fragment < 4) return CString();
+    size_t size = std::min<size_t>(fragment - 4u, data.Remaining());
+    const BYTE* text = data.ReadBytes(size);
+    if (!text) return CString();
+    if (charset == 0x0000 || charset == 0x0003) return FromCodePage(text, size, 1251);
+    return FromUtf16BigEndian(text, size);
+}
+
+CString ChannelTwoText(const CTLV& rendezvous, WORD& sequence) {
+    ByteReader data(rendezvous.GetData(), rendezvous.GetDataLength());
+    data.Skip(10);
+    const BYTE* capability = data.ReadBytes(kCapabilitySize);
+    if (!capability) return CString();
+    const CapabilityBytes& relay = CCapabilityTable::Bytes(u"caICQRelay");
+    if (!std::equal(relay.begin(), relay.end(), capability)) return CString();
+    CTLVCol inner;
+    ByteReader tlvs(rendezvous.GetData() + 26, rendezvous.GetDataLength() - 26u);
+    while (tlvs.Remaining() >= 4) {
+        WORD type = tlvs.Read16();
+        WORD length = tlvs.Read16();
+        const BYTE* value = tlvs.ReadBytes(length);
+        if (!value) break;
+        inner.push_back(CTLV(type, length, value));
+    }
+    const CTLV* plugin = inner.GetTLV(0x2711);
+    if (!plugin) return CString();
+    ByteReader body(plugin->GetData(), plugin->GetDataLength());
+    WORD first = body.Read16LE();
+    const BYTE* firstBlock = body.ReadBytes(first);
+    if (firstBlock && first >= 27) sequence = static_cast<WORD>(firstBlock[25] | firstBlock[26] << 8);
+    body.Skip(body.Read16LE());
+    size_t header = body.Position();
+    BYTE type = body.Read8();
+    body.Skip(1 + 2 + 2);  // flags, status, priority
+    WORD length = body.Read16LE();
+    if (!body.Ok() || type != 1) return CString();
+    const BYTE* text = body.Here();
+    size_t headerEnd = header + 8;
+    if (plugin->GetDataLength() < header + length + 20) {
+        return length <= body.Remaining() ? FromCodePage(text, length, 0) : CString();
+    }
+    ByteReader tail(plugin->GetData() + headerEnd + length + 8, plugin->GetDataLength() - (headerEnd + length + 8));
+    DWORD guidLength = tail.Read32LE();
+    const BYTE* guid = tail.ReadBytes(guidLength);
+    if (!guid) return CString();
+    std::string format(reinterpret_cast<const char*>(guid), guidLength);
+    if (format == BracedText(CCapabilityTable::Bytes(u"caRTFsupport"))) return CString();
+    if (format == BracedText(CCapabilityTable::Bytes(u"caUTF8support")))
+        return CString::ImportUTF8(const_cast<BYTE*>(text), length);
+    return FromCodePage(text, length, 0);
+}
+
+}  // namespace
+
+CString CSRV_CLIENT_ICBM::Text() {
+    switch (messageChannel) {
+    case 1: {
+        const CTLV* message = MessageTlv(tlvs, fixedTlvCount, 0x0002);
+        return message ? ChannelOneText(*message) : CString();
+    }
+    case 2: {
+        const CTLV* rendezvous = MessageTlv(tlvs, fixedTlvCount, 0x0005);
+        return rendezvous ? ChannelTwoText(*rendezvous, messageSequence) : CString();
+    }
+    case 4: {
+        const CTLV* message = MessageTlv(tlvs, fixedTlvCount, 0x0005);
+        if (!message || message->GetDataLength() < 8) return CString();
+        WORD length = static_cast<WORD>(message->GetData()[6] | message->GetData()[7] << 8);
+        if (8u + length > message->GetDataLength()) return CString();
+        return FromCodePage(message->GetData() + 8, length, 0);
+    }
+    default:
+        return CString();
+    }
+}
+
+unsigned int CCLI_SEND_ICBM_ACK_CH2::Pack(BYTE* out, unsigned int capacity) {
+    std::vector<BYTE> sender = AnsiBytes(m_sender);
+    if (sender.size() > 255) return 0;
+    ByteWriter writer(out, capacity);
+    WriteHeaders(writer);
+    writer.Put32(m_cookieHigh);
+    writer.Put32(m_cookieLow);
+    writer.Put16(2);
+    writer.Put8(static_cast<BYTE>(sender.size()));
+    writer.PutBytes(sender.data(), sender.size());
+    writer.Put16(3);  // reason
+    writer.Put16LE(27);
+    writer.Put16LE(9);  // protocol version
+    writer.PutZeros(16);
+    writer.Put16(0);
+    const BYTE flags[] = {0x01, 0x00, 0x00, 0x00};
+    writer.PutBytes(flags, sizeof flags);
+    writer.Put8(0);
+    writer.Put16LE(m_messageSequence);
+    writer.Put16LE(14);
+    writer.Put16LE(m_messageSequence);
+    writer.PutZeros(12);
+    writer.Put8(1);  // message type: plain text
+    writer.Put8(0);  // flags
+    writer.Put16(0);  // status
+    writer.Put16(0);  // priority
+    writer.Put16LE(1);
+    writer.Put8(0);  // an empty message
+    writer.Put32(0x00000000);  // foreground colour
+    writer.Put32(0x00FFFFFF);  // background colour
+    return FinishFrame(writer);
+}
+
 // ---------------------------------------------------------------- handler
 
 int CSnacwire::SendMessageW(const WCHAR* id, const WCHAR* text) {
@@ -85,4 +267,31 @@ int CSnacwire::SendMessageW(const WCHAR* id, const WCHAR* text) {
     DWORD requestId = NewRequestId();
     CCLI_SEND_ICBM_CH1 message(0, requestId, Random(), Random(), item->id, CString(text), unicode);
     return Send(message) ? 1 : 0;
+}
+
+CICQCLItem* CSnacwire::ContactForMessage(const CString& id) {
+    if (CICQCLItem* item = GetCLItem(id)) return item;
+    auto* item = new CICQCLItem(this, id, 0, CTLVCol(), 0);
+    {
+        ContactListGuard guard(m_contactList);
+        m_contactList.m_tempItems.push_back(item);
+    }
+    Post(kEventContactAdd, item);
+    return item;
+}
+
+void CSnacwire::DeliverMessage(CICQCLItem* item, const CString& text) {
+    Post(kEventMessage, new ReceivedMessage{item, text});
+}
+
+void CSnacwire::Family04Receive(const CSNACPacket& snac, const BYTE* frame, int available) {
+    if (snac.subtype != 0x0007) return;
+    CSRV_CLIENT_ICBM message;
+    if (!message.Parse(frame, available)) return;
+    CString text = message.Text();
+    if (text.GetLength() == 0) return;  // extended-status requests are answered with that feature
+    DeliverMessage(ContactForMessage(message.sender), text);
+    // Every acknowledgement echoes the message's sequence, as peers expect.
+    CCLI_SEND_ICBM_ACK_CH2 ack(0, message.cookieHigh, message.cookieLow, message.sender, message.messageSequence);
+    Send(ack);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/CString.h"
+#include "core/CTLV.h"
 #include "snacwire/CICQPacket.h"
 
 // 0x0004/0x0002: the parameters of one message channel (1, 2 or 4).
@@ -32,4 +33,37 @@ private:
     CString m_recipient;
     CString m_text;
     bool m_unicode;
+};
+
+// 0x0004/0x0007: an incoming message on channel 1, 2 or 4. All TLVs are
+// kept; the message's own TLVs follow the first `fixedTlvCount`.
+class CSRV_CLIENT_ICBM : public CServerPacket<CSNACPacket> {
+public:
+    int Parse(const BYTE* in, int available) override;
+    // The message text as the channel and its encoding say; empty when the
+    // message carries none. Also reads a channel-2 message's sequence.
+    CString Text();
+
+    DWORD cookieHigh = 0, cookieLow = 0;
+    WORD messageChannel = 0;
+    CString sender;
+    WORD warningLevel = 0;
+    WORD fixedTlvCount = 0;
+    CTLVCol tlvs;
+    WORD messageSequence = 0;  // from a channel-2 message's extension data
+};
+
+// 0x0004/0x000B: the client's acknowledgement of a received message.
+class CCLI_SEND_ICBM_ACK_CH2 : public CClientPacket<CSNACPacket> {
+public:
+    CCLI_SEND_ICBM_ACK_CH2(WORD sequence, DWORD cookieHigh, DWORD cookieLow, const CString& sender,
+                           WORD messageSequence)
+        : CClientPacket(sequence, 0, 0x0004, 0x000B, 0, 0x0000000B),
+          m_cookieHigh(cookieHigh), m_cookieLow(cookieLow), m_sender(sender), m_messageSequence(messageSequence) {}
+    unsigned int Pack(BYTE* out, unsigned int capacity) override;
+
+private:
+    DWORD m_cookieHigh, m_cookieLow;
+    CString m_sender;
+    WORD m_messageSequence;
 };

@@ -60,6 +60,7 @@ CString NormalisedId(const CString& name) {
 }  // namespace
 
 void CSnacwire::ClearSSI() {
+    ContactListGuard guard(m_contactList);
     for (CCLGroup* group : m_contactList) {
         for (CCLItem* item : *group) delete item;
         delete group;
@@ -74,6 +75,7 @@ void CSnacwire::ClearSSI() {
 
 void CSnacwire::LoadSSIInfo(const CSRV_SSIxREPLY& reply) {
     std::vector<CString> registration;
+    ContactListGuard guard(m_contactList);
     auto groupOf = [this](WORD groupId) -> CICQCLGroup* {
         for (CCLGroup* group : m_contactList)
             if (static_cast<CICQCLGroup*>(group)->groupId == groupId) return static_cast<CICQCLGroup*>(group);

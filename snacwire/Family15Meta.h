@@ -2,6 +2,7 @@
 // inside TLV 1, and their replies.
 #pragma once
 
+#include "core/CString.h"
 #include "snacwire/CICQPacket.h"
 
 constexpr WORD kMetaOfflineMessages = 0x003C;
@@ -38,3 +39,28 @@ protected:
 private:
     DWORD m_targetUin;
 };
+
+// 0x0015/0x0003: the common head of every meta reply.
+class CSRV_META_REPLY : public CServerPacket<CSNACPacket> {
+public:
+    int Parse(const BYTE* in, int available) override;
+
+    DWORD ownUin = 0;
+    WORD metaType = 0;
+    WORD metaSequence = 0;  // the two bytes as sent
+    // Where the reply's own data starts and how much there is.
+    const BYTE* body = nullptr;
+    size_t bodySize = 0;
+};
+
+// Meta reply 0x0041: one message stored while the user was offline.
+class CSRV_OFFLINE_MESSAGE : public CSRV_META_REPLY {
+public:
+    int Parse(const BYTE* in, int available) override;
+
+    DWORD senderUin = 0;
+    CString text;
+};
+
+constexpr WORD kMetaOfflineMessage = 0x0041;
+constexpr WORD kMetaOfflineMessagesEnd = 0x0042;

@@ -114,7 +114,10 @@ void CSnacwire::Channel2Receive(const BYTE* frame, int available) {
     TraceSnac(snac);
     switch (snac.family) {
     case 0x0001: Family01Receive(snac, frame, available); break;
-    default: break;  // the other families' handlers come with their features
+    case 0x0003: Family03Receive(snac, frame, available); break;
+    case 0x0004: Family04Receive(snac, frame, available); break;
+    case 0x0015: Family15Receive(snac, frame, available); break;
+    default: break;
     }
 }
 
@@ -152,6 +155,7 @@ int CSnacwire::Logoff() {
 
 int CSnacwire::LogoffLocked() {
     DropSocket();
+    ContactListGuard listGuard(m_contactList);
     m_contactList.ForEachContact([this](CICQCLItem* item) {
         if (item->IsOnline()) {
             item->online = 0;

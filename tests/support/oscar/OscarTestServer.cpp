@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <stdexcept>
@@ -94,6 +95,7 @@ void Connection::Run() {
         }
     }
     closed_ = true;
+    if (!login && ready) server_.AnnouncePresence(*this, false);
 }
 
 void Connection::Handle(const Frame& frame) {
@@ -167,7 +169,22 @@ void TestServer::AddAccount(const std::string& uin, const std::string& password)
 
 void TestServer::SetServerList(const std::string& uin, std::vector<Bytes> replies) {
     std::lock_guard<std::mutex> guard(lock_);
-    accounts_[uin].serverList = std::move(replies);
+    Account& account = accounts_[uin];
+    account.contacts.clear();
+    for (const Bytes& reply : replies) {
+        Reader reader(reply);
+        reader.U8();
+        uint16_t count = reader.U16();
+        for (uint16_t i = 0; i < count && reader.ok; ++i) {
+            std::string name = ToString(reader.Take(reader.U16()));
+            reader.U16();  // group id
+            reader.U16();  // item id
+            uint16_t type = reader.U16();
+            reader.Take(reader.U16());
+            if (reader.ok && type == 0) account.contacts.push_back(name);
+        }
+    }
+    account.serverList = std::move(replies);
 }
 
 Bytes TestServer::EmptyServerList() { return Writer().U8(0).U16(0).U32(0).Get(); }
@@ -322,6 +339,84 @@ Bytes TestServer::SelfInfo(const Connection& connection) const {
     return info.Get();
 }
 
+Bytes TestServer::Presence(const Connection& connection) const {
+    Writer info;
+    info.U8(uint8_t(connection.uin.size())).Text(connection.uin).U16(0);  // warning level
+    info.U16(4).Tlv16(0x0001, 0x0050).Tlv32(0x0006, connection.status);
+    info.Tlv(0x000C, Writer().U32(0x7F000001).U32(0).U8(4).U16(11).U32(0x11223344).U32(0).U32(1)
+                         .U32(0).U32(0).U32(0).U16(0).Get());
+    info.Tlv(0x000D, connection.capabilities);
+    return info.Get();
+}
+
+void TestServer::AnnouncePresence(Connection& connection, bool online) {
+    std::vector<std::pair<std::shared_ptr<Connection>, bool>> notify;  // the session, and whether it watches
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        auto listed = [this](const std::string& owner, const std::string& contact) {
+            auto account = accounts_.find(owner);
+            return account != accounts_.end() &&
+                   std::find(account->second.contacts.begin(), account->second.contacts.end(), contact) !=
+                       account->second.contacts.end();
+        };
+        for (auto& other : connections_) {
+            if (other.get() == &connection || other->login || !other->ready || other->closed_) continue;
+            if (listed(other->uin, connection.uin)) notify.push_back({other, true});
+            if (online && listed(connection.uin, other->uin)) notify.push_back({other, false});
+        }
+    }
+    for (auto& [other, watches] : notify) {
+        if (watches)
+            other->SendSnac(0x0003, online ? 0x000B : 0x000C, 0, 0, Presence(connection));
+        else
+            connection.SendSnac(0x0003, 0x000B, 0, 0, Presence(*other));
+    }
+}
+
+bool TestServer::SendMessage(const std::string& to, const std::string& from, uint16_t channel,
+                             const Bytes& messageTlvs) {
+    std::shared_ptr<Connection> target = Session(to);
+    if (!target || !target->ready) return false;
+    Writer message;
+    message.U32(0x01020304).U32(0x05060708).U16(channel).U8(uint8_t(from.size())).Text(from).U16(0);
+    message.U16(1).Tlv16(0x0001, 0x0050).Raw(messageTlvs);
+    target->SendSnac(0x0004, 0x0007, 0, 0, message.Get());
+    return true;
+}
+
+void TestServer::StoreOfflineMessage(const std::string& to, uint32_t fromUin, const std::string& text) {
+    std::lock_guard<std::mutex> guard(lock_);
+    accounts_[to].offline.push_back({fromUin, text});
+}
+
+void TestServer::RelayMessage(Connection& from, const Snac& snac) {
+    Reader reader(snac.payload);
+    Bytes cookie = reader.Take(8);
+    uint16_t channel = reader.U16();
+    std::string to = ToString(reader.Take(reader.U8()));
+    if (!reader.ok) return;
+    std::vector<Tlv> tlvs = ParseTlvs(reader.Take(reader.Left()));
+    const Tlv* text = FindTlv(tlvs, 0x0002);
+    if (!text) return;
+    Writer messageTlvs;
+    messageTlvs.Tlv(0x0002, text->value);
+    if (SendMessage(to, from.uin, channel, messageTlvs.Get())) return;
+    // The recipient is away: keep a plain text for its next sign-on.
+    if (!FindTlv(tlvs, 0x0006) || text->value.size() < 13) return;
+    Reader fragment(text->value);
+    fragment.Take(2);
+    fragment.Take(fragment.U16());
+    fragment.Take(2);
+    uint16_t length = fragment.U16();
+    uint16_t charset = fragment.U16();
+    fragment.U16();
+    Bytes bytes = fragment.Take(length >= 4 ? length - 4u : 0u);
+    if (!fragment.ok || charset != 0) return;
+    std::string plain = ToString(bytes);
+    if (!plain.empty() && plain.back() == '\0') plain.pop_back();
+    StoreOfflineMessage(to, uint32_t(std::stoul(from.uin)), plain);
+}
+
 void TestServer::InstallDefaultResponders() {
     auto reply = [](uint16_t family, uint16_t subtype, Bytes payload) {
         return [=](Connection& c, const Snac& s) { c.SendSnac(family, subtype, 0, s.requestId, payload); };
@@ -352,7 +447,16 @@ void TestServer::InstallDefaultResponders() {
             c.status = uint16_t(status->value[2] << 8 | status->value[3]);
         c.SendSnac(0x0001, 0x000F, 0, s.requestId, SelfInfo(c));
     };
-    responders_[Key(0x0001, 0x0002)] = [](Connection& c, const Snac&) { c.ready = true; };
+    responders_[Key(0x0001, 0x0002)] = [this](Connection& c, const Snac&) {
+        c.ready = true;
+        AnnouncePresence(c, true);
+    };
+    // The capabilities a client announces are what its contacts see.
+    responders_[Key(0x0002, 0x0004)] = [](Connection& c, const Snac& s) {
+        std::vector<Tlv> tlvs = ParseTlvs(s.payload);
+        if (const Tlv* capabilities = FindTlv(tlvs, 0x0005)) c.capabilities = capabilities->value;
+    };
+    responders_[Key(0x0004, 0x0006)] = [this](Connection& c, const Snac& s) { RelayMessage(c, s); };
     responders_[Key(0x0002, 0x0002)] = reply(0x0002, 0x0003, Writer().Tlv16(0x0001, 1024).Get());
     responders_[Key(0x0003, 0x0002)] = reply(0x0003, 0x0003, Writer().Tlv16(0x0001, 600).Tlv16(0x0002, 750).Get());
     responders_[Key(0x0004, 0x0004)] =
@@ -371,8 +475,8 @@ void TestServer::InstallDefaultResponders() {
         for (size_t i = 0; i < replies.size(); ++i)
             c.SendSnac(0x0013, 0x0006, i + 1 < replies.size() ? 0x0001 : 0x0000, s.requestId, replies[i]);
     };
-    // Meta requests: no stored offline messages.
-    responders_[Key(0x0015, 0x0002)] = [](Connection& c, const Snac& s) {
+    // Meta requests: the stored offline messages, then their end.
+    responders_[Key(0x0015, 0x0002)] = [this](Connection& c, const Snac& s) {
         std::vector<Tlv> tlvs = ParseTlvs(s.payload);
         const Tlv* body = FindTlv(tlvs, 0x0001);
         if (!body) return;
@@ -382,6 +486,19 @@ void TestServer::InstallDefaultResponders() {
         uint16_t type = reader.U16LE();
         Bytes sequence = reader.Take(2);
         if (!reader.ok || type != 0x003C) return;
+        std::vector<std::pair<uint32_t, std::string>> stored;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            stored.swap(accounts_[c.uin].offline);
+        }
+        for (const auto& [from, text] : stored) {
+            Writer record;
+            record.U32LE(from).U16LE(2026).U8(12).U8(14).U8(10).U8(0).U8(1).U8(0);
+            record.U16LE(uint16_t(text.size() + 1)).Text(text).U8(0);
+            Writer answer;
+            answer.U16LE(uint16_t(8 + record.Get().size())).U32LE(uin).U16LE(0x0041).Raw(sequence).Raw(record.Get());
+            c.SendSnac(0x0015, 0x0003, 0x0001, s.requestId, Writer().Tlv(0x0001, answer.Get()).Get());
+        }
         Writer answer;
         answer.U16LE(9).U32LE(uin).U16LE(0x0042).Raw(sequence).U8(0);
         c.SendSnac(0x0015, 0x0003, 0, s.requestId, Writer().Tlv(0x0001, answer.Get()).Get());

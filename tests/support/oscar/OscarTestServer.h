@@ -50,6 +50,7 @@ public:
     std::string uin;    // the account, once known
     uint16_t status = 0;  // the wire status the client last set
     bool ready = false;   // the client sent its ready packet
+    Bytes capabilities;   // what the client announced in its user information
 
 private:
     friend class TestServer;
@@ -99,6 +100,15 @@ public:
 
     // The session connection of a signed-in account, to inject frames.
     std::shared_ptr<Connection> Session(const std::string& uin);
+    // Delivers a message to `to` as another client would send it: a 0x0004/
+    // 0x0007 with `from` as the sender and `messageTlvs` after the user
+    // information. False when `to` is not signed in.
+    bool SendMessage(const std::string& to, const std::string& from, uint16_t channel, const Bytes& messageTlvs);
+    // Stores a plain-text message for `to` until it asks for its offline
+    // messages.
+    void StoreOfflineMessage(const std::string& to, uint32_t fromUin, const std::string& text);
+    // The presence notice (0x0003/0x000B payload) of a signed-in connection.
+    Bytes Presence(const Connection& connection) const;
 
     std::vector<RecordedFrame> Frames() const;
     // Waits (at most `milliseconds`) for a recorded frame that matches. The
@@ -114,7 +124,12 @@ private:
     struct Account {
         std::string password;
         std::vector<Bytes> serverList;
+        std::vector<std::string> contacts;  // the contact records of the server list
+        std::vector<std::pair<uint32_t, std::string>> offline;  // sender, text
     };
+    // Tells the sessions that list `connection`'s account that it came or went.
+    void AnnouncePresence(Connection& connection, bool online);
+    void RelayMessage(Connection& from, const Snac& snac);
     void Listen(int& fd, uint16_t& port);
     void AcceptLoop(int fd, bool login);
     void Record(const RecordedFrame& frame);
