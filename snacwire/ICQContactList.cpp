@@ -1,6 +1,9 @@
 #include "snacwire/ICQContactList.h"
 
 #include <algorithm>
+#include <cstdio>
+
+#include "core/CTime.h"
 
 #include "snacwire/CSnacwire.h"
 
@@ -51,6 +54,52 @@ int CICQCLItem::IsLess(CCLItem* other) {
     if (that->online && !online) return 0;
     return GetName().ToLower() < that->GetName().ToLower() ? 1 : 0;
 }
+
+namespace {
+
+// `size` big-endian bytes at `offset` of presence TLV `type`, or 0.
+DWORD PresenceNumber(const CTLVCol& tlvs, WORD type, size_t offset, size_t size) {
+    const CTLV* tlv = tlvs.GetTLV(type);
+    if (!tlv || tlv->GetDataLength() < offset + size) return 0;
+    DWORD value = 0;
+    for (size_t i = 0; i < size; ++i) value = value << 8 | tlv->GetData()[offset + i];
+    return value;
+}
+
+CString Dotted(DWORD address) {
+    char text[16];
+    int length = std::snprintf(text, sizeof text, "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF,
+                               (address >> 8) & 0xFF, address & 0xFF);
+    return CString(text, length, 1252);
+}
+
+}  // namespace
+
+WORD CICQCLItem::UserClass() const { return static_cast<WORD>(PresenceNumber(presenceTlvs, 0x0001, 0, 2)); }
+
+CString CICQCLItem::OnlineSince() const {
+    if (!presenceTlvs.GetTLV(0x0003)) return CString();
+    return CTime(PresenceNumber(presenceTlvs, 0x0003, 0, 4)).GetDateString();
+}
+
+DWORD CICQCLItem::SessionLength() const { return PresenceNumber(presenceTlvs, 0x000F, 0, 4); }
+
+CString CICQCLItem::ExternalAddress() const {
+    return presenceTlvs.GetTLV(0x000A) ? Dotted(PresenceNumber(presenceTlvs, 0x000A, 0, 4)) : CString();
+}
+
+CString CICQCLItem::InternalAddress() const {
+    return presenceTlvs.GetTLV(0x000C) ? Dotted(PresenceNumber(presenceTlvs, 0x000C, 0, 4)) : CString();
+}
+
+DWORD CICQCLItem::DirectPort() const { return PresenceNumber(presenceTlvs, 0x000C, 4, 4); }
+BYTE CICQCLItem::DirectConnectionType() const { return static_cast<BYTE>(PresenceNumber(presenceTlvs, 0x000C, 8, 1)); }
+WORD CICQCLItem::DirectProtocolVersion() const {
+    return static_cast<WORD>(PresenceNumber(presenceTlvs, 0x000C, 9, 2));
+}
+DWORD CICQCLItem::InfoStamp() const { return PresenceNumber(presenceTlvs, 0x000C, 23, 4); }
+DWORD CICQCLItem::ExtendedInfoStamp() const { return PresenceNumber(presenceTlvs, 0x000C, 27, 4); }
+DWORD CICQCLItem::ExtendedStatusStamp() const { return PresenceNumber(presenceTlvs, 0x000C, 31, 4); }
 
 CICQCLGroup::CICQCLGroup(CSnacwire* owner, const CString& name, WORD groupId, const CTLVCol& ssiTlvs)
     : CCLGroup(name), owner(owner), groupId(groupId), ssiTlvs(ssiTlvs) {}

@@ -31,6 +31,19 @@ public:
 
     bool AwaitsAuthorization() const { return ssiTlvs.GetTLV(0x0066) != nullptr; }
 
+    // What the last presence notice said; 0 or empty when its TLV is absent.
+    WORD UserClass() const;
+    CString OnlineSince() const;       // as CTime::GetDateString writes it
+    DWORD SessionLength() const;
+    CString ExternalAddress() const;   // dotted, most significant byte first
+    CString InternalAddress() const;
+    DWORD DirectPort() const;
+    BYTE DirectConnectionType() const;
+    WORD DirectProtocolVersion() const;
+    DWORD InfoStamp() const;
+    DWORD ExtendedInfoStamp() const;
+    DWORD ExtendedStatusStamp() const;
+
     CSnacwire* owner;
     CString id;
     DWORD itemId;

@@ -6,6 +6,7 @@
 
 #include "snacwire/Family01Service.h"
 #include "snacwire/Family02Location.h"
+#include "snacwire/Family03Buddy.h"
 #include "snacwire/Family04Messaging.h"
 #include "snacwire/Family15Meta.h"
 #include "snacwire/SignOnPackets.h"
@@ -115,6 +116,37 @@ TEST(PacketWriters, EachPacketByteForByte) {
          [] { return Packed(CCLI_META_REQ(12, 0x55, 123456789, kMetaOfflineMessages, 0x1234)); },
          "2A 02 00 0C 00 18 | 00 15 00 02 00 00 00 00 00 55 |"
          "00 01 00 0A | 08 00 | 15 CD 5B 07 | 3C 00 | 12 34"},
+        {"CCLI_SEND_ICBM_CH1 Unicode",
+         [] { return Packed(CCLI_SEND_ICBM_CH1(14, 0x57, 0x11111111, 0x22222222, CString(u"42"), CString(u"Hello"), true)); },
+         "2A 02 00 0E 00 3C | 00 04 00 06 00 00 00 00 00 57 |"
+         "11 11 11 11 22 22 22 22 | 00 01 | 02 34 32 |"
+         "00 02 00 19 05 01 00 01 01 01 01 00 10 00 02 00 00 00 48 00 65 00 6C 00 6C 00 6F 00 00 |"
+         "00 03 00 00 | 00 06 00 00"},
+        {"CCLI_SEND_ICBM_CH1 plain",
+         [] { return Packed(CCLI_SEND_ICBM_CH1(15, 0x58, 1, 2, CString(u"42"), CString(u"Hello"), false)); },
+         "2A 02 00 0F 00 36 | 00 04 00 06 00 00 00 00 00 58 |"
+         "00 00 00 01 00 00 00 02 | 00 01 | 02 34 32 |"
+         "00 02 00 13 05 01 00 01 01 01 01 00 0A 00 00 00 00 48 65 6C 6C 6F 00 |"
+         "00 03 00 00 | 00 06 00 00"},
+        {"CCLI_SEND_ICBM_ACK_CH2",
+         [] { return Packed(CCLI_SEND_ICBM_ACK_CH2(16, 0xAABBCCDD, 0x11223344, CString(u"42"), 0x1234)); },
+         "2A 02 00 10 00 57 | 00 04 00 0B 00 00 00 00 00 0B |"
+         "AA BB CC DD 11 22 33 44 | 00 02 | 02 34 32 | 00 03 | 1B 00 | 09 00 |"
+         "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 | 00 00 | 01 00 00 00 | 00 | 34 12 |"
+         "0E 00 | 34 12 | 00 00 00 00 00 00 00 00 00 00 00 00 | 01 00 | 00 00 00 00 |"
+         "01 00 00 | 00 00 00 00 | 00 FF FF FF"},
+        {"CCLI_BUDDYLIST_ADD",
+         [] {
+             static const std::vector<CString> ids{CString(u"123456"), CString(u"aim name")};
+             return Packed(CCLI_BUDDYLIST_ADD(17, 0x59, ids));
+         },
+         "2A 02 00 11 00 1A | 00 03 00 04 00 00 00 00 00 59 | 06 31 32 33 34 35 36 | 08 61 69 6D 20 6E 61 6D 65"},
+        {"CCLI_BUDDYLIST_REMOVE",
+         [] {
+             static const std::vector<CString> ids{CString(u"123456")};
+             return Packed(CCLI_BUDDYLIST_REMOVE(18, 0x5A, ids));
+         },
+         "2A 02 00 12 00 11 | 00 03 00 05 00 00 00 00 00 5A | 06 31 32 33 34 35 36"},
         {"CCLI_FULLINFO_REQUEST2",
          [] { return Packed(CCLI_FULLINFO_REQUEST2(13, 0x56, 123456789, 0xABCD, 42)); },
          "2A 02 00 0D 00 1E | 00 15 00 02 00 00 00 00 00 56 |"

@@ -1,0 +1,109 @@
+// The engine's contact-list objects: names, ordering, ids, lookups and what
+// a presence notice tells about a contact.
+#include <gtest/gtest.h>
+
+#include "snacwire/CSnacwire.h"
+#include "tests/support/Hex.h"
+
+namespace {
+
+std::u16string Text(const CString& s) { return std::u16string(static_cast<const WCHAR*>(s)); }
+
+CTLVCol Tlvs(const std::string& hex) {
+    std::vector<uint8_t> bytes = Hex(hex);
+    CTLVCol tlvs;
+    tlvs.Unpack(bytes.data(), static_cast<int>(bytes.size()));
+    return tlvs;
+}
+
+CICQCLItem Item(const char16_t* id, const CTLVCol& ssi = CTLVCol()) { return CICQCLItem(nullptr, CString(id), 0, ssi, 1); }
+
+}  // namespace
+
+TEST(ICQContactItem, NameComesFromTheListThenTheDetailsThenTheNumber) {
+    CICQCLItem named = Item(u"1234", Tlvs("01 31 00 06 D0 92 D0 B0 D1 81"));  // TLV 0x0131 "Вас"
+    named.nickname = CString(u"nick");
+    EXPECT_EQ(Text(named.GetName()), u"Вас");
+    CICQCLItem nicknamed = Item(u"1234");
+    nicknamed.nickname = CString(u"nick");
+    EXPECT_EQ(Text(nicknamed.GetName()), u"nick");
+    EXPECT_EQ(Text(Item(u"1234").GetName()), u"1234");
+}
+
+TEST(ICQContactItem, OrderingRulesApplyInTurn) {
+    struct Case {
+        int online, ignored;
+        const char16_t* name;
+        int otherOnline, otherIgnored;
+        const char16_t* otherName;
+        int less;
+    } cases[] = {
+        {0, 0, u"b", 0, 1, u"a", 1},  // the other is ignored, this is not
+        {1, 1, u"b", 0, 0, u"a", 1},  // online before offline, even when ignored
+        {0, 1, u"a", 0, 0, u"b", 0},  // ignored after not ignored
+        {0, 0, u"a", 1, 0, u"b", 0},  // offline after online
+        {1, 0, u"alice", 1, 0, u"Bob", 1},
+        {1, 0, u"Alice", 1, 0, u"alice", 0},  // names differing in case only: neither is less
+        {1, 0, u"alice", 1, 0, u"Alice", 0},
+    };
+    for (const Case& c : cases) {
+        CICQCLItem self = Item(u"1"), other = Item(u"2");
+        self.online = c.online;
+        self.inIgnoreList = c.ignored;
+        self.nickname = CString(c.name);
+        other.online = c.otherOnline;
+        other.inIgnoreList = c.otherIgnored;
+        other.nickname = CString(c.otherName);
+        EXPECT_EQ(self.IsLess(&other), c.less) << "case " << (&c - cases);
+    }
+}
+
+TEST(ICQContactItem, PresenceQueries) {
+    CICQCLItem item = Item(u"1234");
+    item.presenceTlvs = Tlvs(
+        "00 01 00 02 00 50 |"                          // user class
+        "00 03 00 04 3B 9A CA 00 |"                    // online since 10^9
+        "00 0A 00 04 C0 A8 01 02 |"                    // external address
+        "00 0F 00 04 00 00 0E 10 |"                    // session length
+        "00 0C 00 25 0A 00 00 07 00 00 13 88 04 00 0B 01 02 03 04 00 00 00 00 00 00 00 00"
+        " 00 00 00 64 00 00 00 65 00 00 00 66 00 00");   // connection information
+    EXPECT_EQ(item.UserClass(), 0x0050);
+    EXPECT_EQ(Text(item.OnlineSince()), u"Sun Sep 09 2001 01:46:40 GMT");
+    EXPECT_EQ(Text(item.ExternalAddress()), u"192.168.1.2");
+    EXPECT_EQ(item.SessionLength(), 3600u);
+    EXPECT_EQ(Text(item.InternalAddress()), u"10.0.0.7");
+    EXPECT_EQ(item.DirectPort(), 5000u);
+    EXPECT_EQ(item.DirectConnectionType(), 4);
+    EXPECT_EQ(item.DirectProtocolVersion(), 11);
+    EXPECT_EQ(item.InfoStamp(), 100u);
+    EXPECT_EQ(item.ExtendedInfoStamp(), 101u);
+    EXPECT_EQ(item.ExtendedStatusStamp(), 102u);
+
+    CICQCLItem bare = Item(u"1234");
+    EXPECT_EQ(bare.UserClass(), 0);
+    EXPECT_EQ(bare.OnlineSince().GetLength(), 0);
+    EXPECT_EQ(bare.ExternalAddress().GetLength(), 0);
+    EXPECT_EQ(bare.DirectPort(), 0u);
+}
+
+TEST(ICQContactList, FreeIdsAndLookups) {
+    CICQContactList list;
+    EXPECT_EQ(list.GetFreeId(), 1);
+    auto* first = new CICQCLGroup(nullptr, CString(u"Friends"), 1, CTLVCol());
+    auto* second = new CICQCLGroup(nullptr, CString(u"Work"), 2, CTLVCol());
+    list.push_back(first);
+    list.push_back(second);
+    first->push_back(new CICQCLItem(nullptr, CString(u"111"), 3, CTLVCol(), 1));
+    list.visibleList.push_back(new CICQCLItem(nullptr, CString(u"999"), 5, CTLVCol(), 1));
+    EXPECT_EQ(list.GetFreeId(), 4);
+    EXPECT_TRUE(list.IsIdUsed(5));
+    EXPECT_NE(list.FindItem(CString(u"111")), nullptr);
+    EXPECT_EQ(list.FindItem(CString(u"999")), nullptr);  // a permit record is no contact
+    EXPECT_NE(list.FindInVisibleList(CString(u"999")), nullptr);
+
+    // " Friends - 1/3  " with one of three members online.
+    first->push_back(new CICQCLItem(nullptr, CString(u"112"), 6, CTLVCol(), 1));
+    first->push_back(new CICQCLItem(nullptr, CString(u"113"), 7, CTLVCol(), 1));
+    static_cast<CICQCLItem*>(first->back())->online = 1;
+    EXPECT_EQ(Text(first->Caption()), u" Friends - 1/3  ");
+}
