@@ -1,5 +1,7 @@
 #include "core/CMessageLoop.h"
 
+#include <atomic>
+
 CMessageQueue::CMessageQueue() : m_hArrived(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
     InitializeCriticalSection(&m_lock);
 }
@@ -117,4 +119,38 @@ void CMessageLoop::SetStopped() {
     m_bStopped = 1;
     LeaveCriticalSection(&m_stoppedLock);
     SetEvent(stopped);
+}
+
+namespace {
+
+// A marker queued behind everything else; it lives until both the waiter
+// and the loop are done with it, whichever finishes last.
+class DeliveryMarker final : public CMessageClient {
+public:
+    HANDLE delivered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    void Release() {
+        if (--m_holders == 0) {
+            CloseHandle(delivered);
+            delete this;
+        }
+    }
+
+protected:
+    void OnMessage(DWORD, void*) override {
+        SetEvent(delivered);
+        Release();
+    }
+
+private:
+    std::atomic<int> m_holders{2};
+};
+
+}  // namespace
+
+bool WaitForDelivery(CMessageQueue* queue, DWORD milliseconds) {
+    auto* marker = new DeliveryMarker;
+    queue->AddMessage(marker, 0, nullptr);
+    bool delivered = WaitForSingleObject(marker->delivered, milliseconds) == WAIT_OBJECT_0;
+    marker->Release();
+    return delivered;
 }

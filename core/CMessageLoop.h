@@ -51,6 +51,14 @@ private:
     HANDLE m_hArrived;  // auto-reset: set by every add
 };
 
+// Waits until the loop draining `queue` has delivered every message queued
+// before this call (and so finished any delivery in progress), at most
+// `milliseconds`; false on time-out. An object about to be destroyed calls it
+// after UnregisterMessageClient so that no delivery to it is still running.
+// Never call it on the loop's own thread. (After a time-out the marker it
+// queued stays behind until the loop takes it.)
+bool WaitForDelivery(CMessageQueue* queue, DWORD milliseconds);
+
 class CMessageLoop {
 public:
     // Starts the loop's thread at once.

@@ -56,6 +56,9 @@ CSnacwire::~CSnacwire() {
     CloseHandle(closed);
     m_loop.GetMessageQueue()->UnregisterMessageClient(this);
     m_pEventQueue->UnregisterMessageClient(this);
+    // An event being delivered to the engine right now must finish first;
+    // a program loop that is stuck is not waited for long.
+    WaitForDelivery(m_pEventQueue, 2000);
     ClearPending();
 }
 

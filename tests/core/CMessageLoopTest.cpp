@@ -182,3 +182,14 @@ TEST(CMessageLoop, ReceiverMayPostFromInsideOnMessage) {
     EXPECT_EQ(WaitForSingleObject(chain.done, 10000), WAIT_OBJECT_0);
     EXPECT_EQ(chain.count, 10);
 }
+
+TEST(CMessageLoop, WaitForDeliveryReturnsOnceEarlierMessagesAreHandled) {
+    Recorder recorder;
+    recorder.slowOn = 1;
+    CMessageLoop loop;
+    loop.GetMessageQueue()->AddMessage(&recorder, 1, nullptr);
+    loop.GetMessageQueue()->AddMessage(&recorder, 2, nullptr);
+    EXPECT_TRUE(WaitForDelivery(loop.GetMessageQueue(), 10000));
+    EXPECT_TRUE(recorder.slowFinished);
+    EXPECT_EQ(recorder.Received().size(), 2u);
+}

@@ -120,8 +120,8 @@ TEST_F(TwoEngines, ExchangeMessagesInLatinAndCyrillic) {
     const oscar::Tlv* message = oscar::FindTlv(tlvs, 0x0002);
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->value[9] << 8 | message->value[10], 2);  // charset
-    // Every received text was acknowledged.
-    EXPECT_GE(ClientSnacs(0x0004, 0x000B).size(), 6u);
+    // Every received text is acknowledged (right after it is handed on).
+    EXPECT_TRUE(WaitForSnacCount(0x0004, 0x000B, 6));
 }
 
 TEST_F(TwoEngines, MessagesAsOtherClientsSendThem) {

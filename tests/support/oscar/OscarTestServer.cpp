@@ -314,7 +314,10 @@ void TestServer::OnSessionFrame(Connection& connection, const Frame& frame) {
             connection.Close();
             return;
         }
-        connection.uin = uin;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            connection.uin = uin;
+        }
         // The families this server offers.
         Writer families;
         for (uint16_t family : {0x0001, 0x0002, 0x0003, 0x0004, 0x0009, 0x0013, 0x0015}) families.U16(family);
@@ -333,6 +336,7 @@ void TestServer::OnSessionFrame(Connection& connection, const Frame& frame) {
 }
 
 Bytes TestServer::SelfInfo(const Connection& connection) const {
+    std::lock_guard<std::mutex> guard(lock_);
     Writer info;
     info.U8(uint8_t(connection.uin.size())).Text(connection.uin).U16(0);  // warning level
     info.U16(3).Tlv16(0x0001, 0x0050).Tlv32(0x0006, connection.status).Tlv32(0x000A, 0x7F000001);
@@ -340,6 +344,7 @@ Bytes TestServer::SelfInfo(const Connection& connection) const {
 }
 
 Bytes TestServer::Presence(const Connection& connection) const {
+    std::lock_guard<std::mutex> guard(lock_);
     Writer info;
     info.U8(uint8_t(connection.uin.size())).Text(connection.uin).U16(0);  // warning level
     info.U16(4).Tlv16(0x0001, 0x0050).Tlv32(0x0006, connection.status);
@@ -376,7 +381,11 @@ void TestServer::AnnouncePresence(Connection& connection, bool online) {
 bool TestServer::SendMessage(const std::string& to, const std::string& from, uint16_t channel,
                              const Bytes& messageTlvs) {
     std::shared_ptr<Connection> target = Session(to);
-    if (!target || !target->ready) return false;
+    if (!target) return false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!target->ready) return false;
+    }
     Writer message;
     message.U32(0x01020304).U32(0x05060708).U16(channel).U8(uint8_t(from.size())).Text(from).U16(0);
     message.U16(1).Tlv16(0x0001, 0x0050).Raw(messageTlvs);
@@ -443,17 +452,23 @@ void TestServer::InstallDefaultResponders() {
     };
     responders_[Key(0x0001, 0x001E)] = [this](Connection& c, const Snac& s) {
         std::vector<Tlv> tlvs = ParseTlvs(s.payload);
-        if (const Tlv* status = FindTlv(tlvs, 0x0006); status && status->value.size() == 4)
+        if (const Tlv* status = FindTlv(tlvs, 0x0006); status && status->value.size() == 4) {
+            std::lock_guard<std::mutex> guard(lock_);
             c.status = uint16_t(status->value[2] << 8 | status->value[3]);
+        }
         c.SendSnac(0x0001, 0x000F, 0, s.requestId, SelfInfo(c));
     };
     responders_[Key(0x0001, 0x0002)] = [this](Connection& c, const Snac&) {
-        c.ready = true;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            c.ready = true;
+        }
         AnnouncePresence(c, true);
     };
     // The capabilities a client announces are what its contacts see.
-    responders_[Key(0x0002, 0x0004)] = [](Connection& c, const Snac& s) {
+    responders_[Key(0x0002, 0x0004)] = [this](Connection& c, const Snac& s) {
         std::vector<Tlv> tlvs = ParseTlvs(s.payload);
+        std::lock_guard<std::mutex> guard(lock_);
         if (const Tlv* capabilities = FindTlv(tlvs, 0x0005)) c.capabilities = capabilities->value;
     };
     responders_[Key(0x0004, 0x0006)] = [this](Connection& c, const Snac& s) { RelayMessage(c, s); };

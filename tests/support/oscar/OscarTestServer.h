@@ -46,6 +46,8 @@ public:
     // Closes the connection from the server's side.
     void Close();
 
+    // The fields below change on the connection's thread under the
+    // server's lock; other threads read them under it too.
     bool login;
     std::string uin;    // the account, once known
     uint16_t status = 0;  // the wire status the client last set
