@@ -185,29 +185,32 @@ const std::map<CString, CCapability*>& CCapabilityTable::All() { return TheTable
 
 const CapabilityBytes& CCapabilityTable::Bytes(const char16_t* id) { return FindById(CString(id))->GetIdentifier(); }
 
-std::vector<CapabilityBytes> ContactCapabilities(const CTLVCol& presenceTlvs) {
-    std::vector<CapabilityBytes> list;
+CapabilityList ContactCapabilities(const CTLVCol& presenceTlvs) {
+    CapabilityList list;
     if (const CTLV* full = presenceTlvs.GetTLV(0x000D)) {
-        for (WORD at = 0; at + kCapabilitySize <= full->GetDataLength(); at += kCapabilitySize) {
-            CapabilityBytes bytes;
-            std::copy(full->GetData() + at, full->GetData() + at + kCapabilitySize, bytes.begin());
-            list.push_back(bytes);
-        }
+        for (int at = 0; at + kCapabilitySize <= full->GetDataLength(); at += kCapabilitySize)
+            list.emplace_back(full->GetData() + at);
     }
     if (const CTLV* shortForms = presenceTlvs.GetTLV(0x0019)) {
         // A short form is bytes 2-3 of the usual 0946xxxx-4C7F-11D1-8222-444553540000 pattern.
-        const CapabilityBytes& pattern = CCapabilityTable::Bytes(u"caShortSupport");
-        for (WORD at = 0; at + 2 <= shortForms->GetDataLength(); at += 2) {
-            CapabilityBytes bytes = pattern;
+        CapabilityBytes bytes = CCapabilityTable::Bytes(u"caShortSupport");
+        for (int at = 0; at + 2 <= shortForms->GetDataLength(); at += 2) {
             bytes[2] = shortForms->GetData()[at];
             bytes[3] = shortForms->GetData()[at + 1];
-            list.push_back(bytes);
+            list.emplace_back(bytes.data());
         }
     }
     return list;
 }
 
-bool HasCapability(const std::vector<CapabilityBytes>& list, const char16_t* id) {
+const CCapability* FindCapability(const CapabilityList& list, const char16_t* id, int n) {
     const CapabilityBytes& wanted = CCapabilityTable::Bytes(id);
-    return std::find(list.begin(), list.end(), wanted) != list.end();
+    n = std::clamp(n, 1, kCapabilitySize);
+    for (const CCapability& capability : list)
+        if (std::equal(wanted.begin(), wanted.begin() + n, capability.GetIdentifier().begin())) return &capability;
+    return nullptr;
+}
+
+bool HasCapability(const CapabilityList& list, const char16_t* id, int n) {
+    return FindCapability(list, id, n) != nullptr;
 }

@@ -37,14 +37,23 @@ private:
     CString m_name;
 };
 
+class CTLVCol;
+
+// A contact's capabilities in the order its presence announced them.
+using CapabilityList = std::vector<CCapability>;
+
+// The whole 16-byte identifiers of TLV 0x000D (a shorter tail is ignored),
+// then the 16-bit short forms of TLV 0x0019 widened to 16 bytes. Each is the
+// table's record, or a record with empty id and name when it is unknown.
+CapabilityList ContactCapabilities(const CTLVCol& presenceTlvs);
+// The first record whose first `n` bytes (1..16) equal those of the table's
+// capability `id`, or null. Clients that put a version after a fixed mark
+// are recognised by a shorter `n`.
+const CCapability* FindCapability(const CapabilityList& list, const char16_t* id, int n = kCapabilitySize);
+bool HasCapability(const CapabilityList& list, const char16_t* id, int n = kCapabilitySize);
+
 // The 98 known capabilities, keyed by id ("caUTF8support"). Built once, on
 // first use, and read-only afterwards, so any thread may look things up.
-class CTLVCol;
-// The capabilities a contact's presence announced: the 16-byte identifiers
-// of TLV 0x000D, then the short forms of TLV 0x0019 widened to 16 bytes.
-std::vector<CapabilityBytes> ContactCapabilities(const CTLVCol& presenceTlvs);
-bool HasCapability(const std::vector<CapabilityBytes>& list, const char16_t* id);
-
 class CCapabilityTable {
 public:
     static const CCapability* FindById(const CString& id);

@@ -261,7 +261,7 @@ int CSnacwire::SendMessageW(const WCHAR* id, const WCHAR* text) {
     bool screenName = (first[0] >= u'a' && first[0] <= u'z') || (first[0] >= u'A' && first[0] <= u'Z');
     bool unicode = false;
     if (item->online && !screenName) {
-        std::vector<CapabilityBytes> capabilities = ContactCapabilities(item->presenceTlvs);
+        CapabilityList capabilities = ContactCapabilities(item->presenceTlvs);
         unicode = HasCapability(capabilities, u"caRouteFinder") && HasCapability(capabilities, u"caUTF8support");
     }
     DWORD requestId = NewRequestId();
