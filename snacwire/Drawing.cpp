@@ -3,6 +3,7 @@
 // icon the module does not carry is left out.
 #include "imbridge/CDrawInfo.h"
 #include "snacwire/CSnacwire.h"
+#include "snacwire/ClientIdentification.h"
 
 namespace {
 
@@ -67,7 +68,19 @@ void CICQCLItem::Draw(CDrawInfo& info) {
 
     int middle = (height - 16) / 2 + 1;
     if (info.bDrawIcon) {
-        int icon = !inServerList ? 124 : online ? (StartsWithLetter(id) ? 130 : 122) : (StartsWithLetter(id) ? 129 : 121);
+        int icon;
+        if (!inServerList) {
+            icon = 124;
+        } else if (online) {
+            switch (MakerClientKind(presenceTlvs)) {
+            case kMakerDesktop: icon = 123; break;
+            case kMakerPDA: icon = 127; break;
+            case kMakerMobile: icon = 128; break;
+            default: icon = StartsWithLetter(id) ? 130 : 122; break;
+            }
+        } else {
+            icon = StartsWithLetter(id) ? 129 : 121;
+        }
         DrawEngineIcon(dc, 4, middle, icon);
     }
     if (online)

@@ -83,6 +83,7 @@ void EngineTest::SignIn(WORD status) {
     // The session goes online (state 2) right after the event is posted.
     for (int i = 0; i < 1000 && engine->GetSessionState() != 2; ++i) Sleep(5);
     ASSERT_EQ(engine->GetSessionState(), 2);
+    ASSERT_TRUE(server.WaitUntilReady(kUin));  // the server has taken the client's last packets
 }
 
 std::vector<oscar::RecordedFrame> EngineTest::ClientSnacs(uint16_t family, uint16_t subtype) {

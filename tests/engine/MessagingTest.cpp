@@ -71,6 +71,7 @@ protected:
         peer->Settings().serverPort = server.LoginPort();
         peer->Login(0);
         ASSERT_TRUE(peerEvents.WaitForLogin(0));
+        ASSERT_TRUE(server.WaitUntilReady("222222"));
     }
     bool WaitForMessage(EventRecorder& recorder, const std::u16string& text) {
         return recorder.WaitFor([&](const Event& e) { return e.name == "OnReceivMessage" && e.text == text; });

@@ -25,7 +25,7 @@ std::string Describe(const RecordedFrame& f) {
 
 TEST_F(EngineTest, FullSignOnSendsThePacketsInOrderAndReportsOnline) {
     SignIn(0x0100);
-    ASSERT_TRUE(WaitForSnacCount(0x0002, 0x0004, 2));  // the session's capability list comes last
+    ASSERT_TRUE(WaitForSnacCount(0x0015, 0x0002, 3));  // deleting the (no) offline messages comes last
 
     std::vector<std::string> sent;
     for (const RecordedFrame& f : server.Frames()) sent.push_back(Describe(f));
@@ -39,6 +39,7 @@ TEST_F(EngineTest, FullSignOnSendsThePacketsInOrderAndReportsOnline) {
         "S 2/4", "S 4/2", "S 4/2", "S 4/2", "S 1/1e", "S 1/2",        // final sequence
         "S 13/7", "S 1/11",
         "S 15/2", "S 15/2", "S 2/4",                                  // once online: details, offline messages, capabilities
+        "S 15/2",                                                     // and, at the end of the offline messages, their deletion
     };
     EXPECT_EQ(sent, expected);
 

@@ -378,6 +378,17 @@ void TestServer::AnnouncePresence(Connection& connection, bool online) {
     }
 }
 
+bool TestServer::WaitUntilReady(const std::string& uin, int milliseconds) {
+    for (int waited = 0; waited < milliseconds; waited += 5) {
+        if (std::shared_ptr<Connection> session = Session(uin)) {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (session->ready) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 bool TestServer::SendMessage(const std::string& to, const std::string& from, uint16_t channel,
                              const Bytes& messageTlvs) {
     std::shared_ptr<Connection> target = Session(to);

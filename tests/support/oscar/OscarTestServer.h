@@ -102,6 +102,8 @@ public:
 
     // The session connection of a signed-in account, to inject frames.
     std::shared_ptr<Connection> Session(const std::string& uin);
+    // Waits until `uin` has a session that sent its ready packet.
+    bool WaitUntilReady(const std::string& uin, int milliseconds = 10000);
     // Delivers a message to `to` as another client would send it: a 0x0004/
     // 0x0007 with `from` as the sender and `messageTlvs` after the user
     // information. False when `to` is not signed in.
