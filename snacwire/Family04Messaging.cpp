@@ -252,6 +252,10 @@ unsigned int CCLI_SEND_ICBM_ACK_CH2::Pack(BYTE* out, unsigned int capacity) {
 
 // ---------------------------------------------------------------- handler
 
+namespace {
+constexpr unsigned int kSendBuffer = 1024;
+}  // namespace
+
 int CSnacwire::SendMessageW(const WCHAR* id, const WCHAR* text) {
     EngineGuard guard(m_lock);
     if (m_sessionState != 2 || !id) return 0;
@@ -264,9 +268,34 @@ int CSnacwire::SendMessageW(const WCHAR* id, const WCHAR* text) {
         CapabilityList capabilities = ContactCapabilities(item->presenceTlvs);
         unicode = HasCapability(capabilities, u"caRouteFinder") && HasCapability(capabilities, u"caUTF8support");
     }
-    DWORD requestId = NewRequestId();
-    CCLI_SEND_ICBM_CH1 message(0, requestId, Random(), Random(), item->id, CString(text), unicode);
-    return Send(message) ? 1 : 0;
+    // A text too long for one packet goes out as several messages, each as
+    // long as a packet takes, never cut inside a surrogate pair.
+    CString rest(text);
+    bool sentAll = true;
+    do {
+        int length = rest.GetLength();
+        auto fits = [&](int count) {
+            BYTE probe[kSendBuffer];
+            CCLI_SEND_ICBM_CH1 message(0, 0, 0, 0, item->id, rest.SubString(0, count), unicode);
+            return message.Pack(probe, kSendBuffer) != 0;
+        };
+        int take = length;
+        if (!fits(take)) {
+            int low = 0, high = length;  // fits(low) holds, fits(high) does not
+            while (high - low > 1) {
+                int middle = (low + high) / 2;
+                (fits(middle) ? low : high) = middle;
+            }
+            take = low;
+            WCHAR last = take > 0 ? static_cast<const WCHAR*>(rest)[take - 1] : 0;
+            if (last >= 0xD800 && last <= 0xDBFF) --take;
+            if (take <= 0) return 0;  // not even one character fits: the identifier is too long
+        }
+        CCLI_SEND_ICBM_CH1 message(0, NewRequestId(), Random(), Random(), item->id, rest.SubString(0, take), unicode);
+        sentAll = Send(message, kSendBuffer) && sentAll;
+        rest = rest.SubString(take, length - take);
+    } while (rest.GetLength() > 0);
+    return sentAll ? 1 : 0;
 }
 
 CICQCLItem* CSnacwire::ContactForMessage(const CString& id) {

@@ -229,3 +229,22 @@ TEST_F(TwoEngines, TheProgramReadsTheListWhilePresenceChangesIt) {
     reader.join();
     EXPECT_GT(reads.load(), 0);
 }
+
+TEST_F(TwoEngines, ALongTextArrivesInPartsThatJoinUpAgain) {
+    SignIn();
+    SignInPeer();
+    ASSERT_TRUE(events.WaitFor([](const Event& e) { return e.name == "OnContactLogin"; }));
+    std::u16string text;
+    for (int i = 0; i < 700; ++i) text += i % 50 == 49 ? u'Ж' : char16_t(u'a' + i % 26);
+    text += u"\U0001F600 end";  // a surrogate pair near the end
+    ASSERT_EQ(engine->SendMessageW(u"222222", text.c_str()), 1);
+    std::u16string joined;
+    for (int waited = 0; waited < 10000 && joined.size() < text.size(); waited += 10) {
+        Sleep(10);
+        joined.clear();
+        for (const Event& e : peerEvents.Events())
+            if (e.name == "OnReceivMessage") joined += e.text;
+    }
+    EXPECT_EQ(joined, text);
+    EXPECT_GE(ClientSnacs(0x0004, 0x0006).size(), 2u);
+}
