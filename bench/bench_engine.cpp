@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "snacwire/CSnacwire.h"
+#include "tests/support/QuietEventHandler.h"
 #include "tests/support/oscar/OscarTestServer.h"
 
 namespace {
@@ -19,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 using oscar::Bytes;
 using oscar::Writer;
 
-class Counter final : public CProtocolEventHandler {
+class Counter final : public QuietEventHandler {
 public:
     HANDLE online = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HANDLE received = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -35,22 +36,13 @@ public:
     void OnLogin(int result) override {
         if (result == 0) SetEvent(online);
     }
-    void OnLogoff() override {}
     void OnContactLogin(CCLItem*) override {
         if (++contactsOnline == expectedOnline) SetEvent(allOnline);
     }
-    void OnContactLogoff(CCLItem*) override {}
-    void OnContactAdd(CCLItem*) override {}
-    void OnContactUpdate(CCLItem*) override {}
-    void OnContactDelete(CCLItem*, HANDLE release) override { ReleaseSemaphore(release, 1, nullptr); }
-    void OnGroupAdd(CCLGroup*) override {}
-    void OnGroupUpdate(CCLGroup*) override {}
-    void OnGroupDelete(CCLGroup*) override {}
     void OnReceivMessage(CCLItem*, int, CString) override {
         receivedAt = Clock::now();
         SetEvent(received);
     }
-    void OnMenuChanged() override {}
 };
 
 std::unique_ptr<CSnacwire> Engine(Counter& handler, CMessageLoop& program, CAppContext& context,

@@ -7,28 +7,18 @@
 #include <vector>
 
 #include "snacwire/CSnacwire.h"
+#include "tests/support/QuietEventHandler.h"
 #include "tests/support/oscar/OscarTestServer.h"
 
 namespace {
 
-class OnlineSignal final : public CProtocolEventHandler {
+class OnlineSignal final : public QuietEventHandler {
 public:
     HANDLE online = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     ~OnlineSignal() { CloseHandle(online); }
     void OnLogin(int result) override {
         if (result == 0) SetEvent(online);
     }
-    void OnLogoff() override {}
-    void OnContactLogin(CCLItem*) override {}
-    void OnContactLogoff(CCLItem*) override {}
-    void OnContactAdd(CCLItem*) override {}
-    void OnContactUpdate(CCLItem*) override {}
-    void OnContactDelete(CCLItem*, HANDLE release) override { ReleaseSemaphore(release, 1, nullptr); }
-    void OnGroupAdd(CCLGroup*) override {}
-    void OnGroupUpdate(CCLGroup*) override {}
-    void OnGroupDelete(CCLGroup*) override {}
-    void OnReceivMessage(CCLItem*, int, CString) override {}
-    void OnMenuChanged() override {}
 };
 
 void SignOn(benchmark::State& state) {
