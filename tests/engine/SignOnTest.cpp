@@ -254,7 +254,7 @@ TEST_F(EngineTest, SignsOnThroughEachProxyType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.proxyType);
         events.Clear();
-        FakeProxy proxy(c.kind, c.answers, FakeProxy::kRelayToRequested);
+        FakeProxy proxy(c.kind, c.answers);
         proxy.SetRelayTargets({server.LoginPort(), server.SessionPort()});
         MakeEngine();
         engine->Settings().proxyType = c.proxyType;

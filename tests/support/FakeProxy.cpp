@@ -1,7 +1,6 @@
 #include "tests/support/FakeProxy.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -113,8 +112,8 @@ void FakeProxy::Serve(SOCKET client) {
             return;
         }
     }
-    if (targetPort_) {
-        Relay(client, pending);
+    if (u_short target = NextTarget()) {
+        Relay(client, target, pending);
         return;
     }
     while (WaitReadable(client)) {
@@ -147,28 +146,17 @@ void FakeProxy::SetRelayTargets(std::vector<u_short> ports) {
     relayTargets_ = std::move(ports);
 }
 
-u_short FakeProxy::RequestedPort() {
+u_short FakeProxy::NextTarget() {
     std::lock_guard<std::mutex> guard(lock_);
     size_t client = clients_++;
-    if (client < relayTargets_.size()) return relayTargets_[client];
-    if (requests_.empty()) return 0;
-    const std::string& request = requests_.back();
-    if (kind_ == ProxyKind::Http) {  // "CONNECT host:port HTTP/1.0"
-        size_t space = request.find(' ', 8);
-        size_t colon = request.rfind(':', space);
-        return colon == std::string::npos ? 0 : static_cast<u_short>(std::atoi(request.c_str() + colon + 1));
-    }
-    size_t at = kind_ == ProxyKind::Socks4 ? 2 : request.size() - 2;  // SOCKS5: the request's last two bytes
-    return request.size() < at + 2 ? 0
-                                   : static_cast<u_short>(static_cast<unsigned char>(request[at]) << 8 |
-                                                          static_cast<unsigned char>(request[at + 1]));
+    return client < relayTargets_.size() ? relayTargets_[client] : targetPort_;
 }
 
-void FakeProxy::Relay(SOCKET client, std::string pending) {
+void FakeProxy::Relay(SOCKET client, u_short port, std::string pending) {
     SOCKET target = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in name{};
     name.sin_family = AF_INET;
-    name.sin_port = htons(targetPort_ == kRelayToRequested ? RequestedPort() : targetPort_);
+    name.sin_port = htons(port);
     name.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(target, reinterpret_cast<sockaddr*>(&name), sizeof name) != 0 || !SendAll(target, pending)) {
         closesocket(target);

@@ -1,5 +1,6 @@
-// A proxy on the loopback interface, for the proxy-socket tests. It takes
-// one client, reads the client's handshake messages one by one (an HTTP
+// A proxy on the loopback interface, for the proxy-socket tests. It serves
+// its clients one after the other; for each it reads the handshake messages
+// one by one (an HTTP
 // request up to its blank line; a SOCKS4 request up to its user id's
 // terminating zero; a SOCKS5 greeting, then a SOCKS5 request), records each
 // and answers it with the next of the scripted answers, whole or in two
@@ -23,8 +24,6 @@ enum class Delivery { Whole, InPieces };
 
 class FakeProxy {
 public:
-    // As `targetPort`: relay each client to the port its own request names.
-    static constexpr u_short kRelayToRequested = 0xFFFF;
 
     // `targetPort` 0: no relay after the answers.
     FakeProxy(ProxyKind kind, std::vector<std::string> answers, u_short targetPort = 0,
@@ -34,7 +33,8 @@ public:
     FakeProxy& operator=(const FakeProxy&) = delete;
 
     // Relays the first client to ports[0], the next to ports[1] and so on,
-    // whatever their requests name (an HTTP proxy is always asked for 443).
+    // whatever their requests name (an HTTP proxy is always asked for 443);
+    // clients past the list go to `targetPort`.
     void SetRelayTargets(std::vector<u_short> ports);
 
     // The listening port (host byte order) on 127.0.0.1.
@@ -52,9 +52,9 @@ private:
     // Reads from `client` into `pending` until it holds a whole handshake
     // message; false when the client closes or the proxy stops first.
     bool ReadMessage(SOCKET client, size_t index, std::string& pending, std::string& message);
-    void Relay(SOCKET client, std::string pending);
-    // The destination port of the last request (host byte order).
-    u_short RequestedPort();
+    void Relay(SOCKET client, u_short port, std::string pending);
+    // Where the client now being served is relayed (host byte order), 0 for nowhere.
+    u_short NextTarget();
     bool WaitReadable(SOCKET handle);
 
     const ProxyKind kind_;
