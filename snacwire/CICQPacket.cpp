@@ -1,5 +1,15 @@
 #include "snacwire/CICQPacket.h"
 
+void ReadTlvs(ByteReader& reader, CTLVCol& tlvs, size_t maxCount) {
+    for (size_t read = 0; read < maxCount && reader.Remaining() >= 4; ++read) {
+        WORD type = reader.Read16();
+        WORD length = reader.Read16();
+        const BYTE* value = reader.ReadBytes(length);
+        if (!value) return;
+        tlvs.push_back(CTLV(type, length, value));
+    }
+}
+
 void CICQPacket::WriteHeaders(ByteWriter& writer) const {
     writer.Put8(kFrameStart);
     writer.Put8(channel);
@@ -40,12 +50,6 @@ void CSNACPacket::WriteHeaders(ByteWriter& writer) const {
     writer.Put16(subtype);
     writer.Put16(flags);
     writer.Put32(requestId);
-}
-
-unsigned int CSNACPacket::Pack(BYTE* out, unsigned int capacity) {
-    ByteWriter writer(out, capacity);
-    WriteHeaders(writer);
-    return writer.Ok() ? static_cast<unsigned int>(writer.Size()) : 0;
 }
 
 int CSNACPacket::Parse(const BYTE* in, int available) {

@@ -11,6 +11,7 @@
 // the packet does not fit, so no packet can overrun a send buffer.
 #pragma once
 
+#include "core/CTLV.h"
 #include "platform/Win32.h"
 #include "snacwire/ByteReader.h"
 #include "snacwire/ByteWriter.h"
@@ -54,8 +55,7 @@ public:
     CSNACPacket(WORD sequence, WORD length, WORD family, WORD subtype, WORD flags, DWORD requestId)
         : CICQPacket(2, sequence, length), family(family), subtype(subtype), flags(flags), requestId(requestId) {}
 
-    // Frame and SNAC header: 16 bytes.
-    unsigned int Pack(BYTE* out, unsigned int capacity) override;
+    // Pack (inherited) writes the frame and SNAC headers: 16 bytes.
     // 16, or 18 plus the extension's length when flags bit 15 is set; 0
     // when the SNAC header or its extension does not fit in the frame.
     int Parse(const BYTE* in, int available) override;
@@ -71,6 +71,11 @@ public:
 protected:
     void WriteHeaders(ByteWriter& writer) const override;
 };
+
+// Reads TLVs from `reader` into `tlvs`, at most `maxCount`, until its bytes
+// end; a TLV that would run past them ends the reading. Unlike
+// CTLVCol::Unpack this keeps an empty TLV at the end of the block.
+void ReadTlvs(ByteReader& reader, CTLVCol& tlvs, size_t maxCount = static_cast<size_t>(-1));
 
 // A packet the client only writes: it cannot be parsed.
 template <class Base>

@@ -30,13 +30,7 @@ int CSRV_USER_ONLINE::Parse(const BYTE* in, int available) {
     if ((first[0] >= u'a' && first[0] <= u'z') || (first[0] >= u'A' && first[0] <= u'Z'))
         id = id.Remove(u' ').ToLower();
     tlvs.clear();
-    for (WORD i = 0; i < count && data.Remaining() >= 4; ++i) {
-        WORD type = data.Read16();
-        WORD length = data.Read16();
-        const BYTE* value = data.ReadBytes(length);
-        if (!value) break;
-        tlvs.push_back(CTLV(type, length, value));
-    }
+    ReadTlvs(data, tlvs, count);
     return static_cast<int>(kFrameHeaderSize) + length;
 }
 

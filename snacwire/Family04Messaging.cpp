@@ -31,18 +31,25 @@ std::vector<BYTE> AnsiBytes(const CString& text) {
     return bytes;
 }
 
+// The head both message packets share: cookie, message channel and the
+// other side's identifier; false when the identifier is too long to carry.
+bool WriteMessageHead(ByteWriter& writer, DWORD cookieHigh, DWORD cookieLow, WORD channel, const CString& id) {
+    std::vector<BYTE> bytes = AnsiBytes(id);
+    if (bytes.size() > 255) return false;
+    writer.Put32(cookieHigh);
+    writer.Put32(cookieLow);
+    writer.Put16(channel);
+    writer.Put8(static_cast<BYTE>(bytes.size()));
+    writer.PutBytes(bytes.data(), bytes.size());
+    return true;
+}
+
 }  // namespace
 
 unsigned int CCLI_SEND_ICBM_CH1::Pack(BYTE* out, unsigned int capacity) {
-    std::vector<BYTE> recipient = AnsiBytes(m_recipient);
-    if (recipient.size() > 255) return 0;
     ByteWriter writer(out, capacity);
     WriteHeaders(writer);
-    writer.Put32(m_cookieHigh);
-    writer.Put32(m_cookieLow);
-    writer.Put16(1);  // message channel
-    writer.Put8(static_cast<BYTE>(recipient.size()));
-    writer.PutBytes(recipient.data(), recipient.size());
+    if (!WriteMessageHead(writer, m_cookieHigh, m_cookieLow, 1, m_recipient)) return 0;
 
     size_t message = writer.BeginTLV(0x0002);
     const BYTE features[] = {0x05, 0x01, 0x00, 0x01, 0x01};
@@ -85,13 +92,7 @@ int CSRV_CLIENT_ICBM::Parse(const BYTE* in, int available) {
     sender = CString::ImportUTF8(const_cast<BYTE*>(senderBytes), senderLength);
     if (sender.GetLength() == 0) return 0;
     tlvs.clear();
-    while (data.Remaining() >= 4) {
-        WORD type = data.Read16();
-        WORD length = data.Read16();
-        const BYTE* value = data.ReadBytes(length);
-        if (!value) break;
-        tlvs.push_back(CTLV(type, length, value));
-    }
+    ReadTlvs(data, tlvs);
     messageSequence = 0;
     return static_cast<int>(kFrameHeaderSize) + length;
 }
@@ -158,13 +159,7 @@ CString ChannelTwoText(const CTLV& rendezvous, WORD& sequence) {
     if (!std::equal(relay.begin(), relay.end(), capability)) return CString();
     CTLVCol inner;
     ByteReader tlvs(rendezvous.GetData() + 26, rendezvous.GetDataLength() - 26u);
-    while (tlvs.Remaining() >= 4) {
-        WORD type = tlvs.Read16();
-        WORD length = tlvs.Read16();
-        const BYTE* value = tlvs.ReadBytes(length);
-        if (!value) break;
-        inner.push_back(CTLV(type, length, value));
-    }
+    ReadTlvs(tlvs, inner);
     const CTLV* plugin = inner.GetTLV(0x2711);
     if (!plugin) return CString();
     ByteReader body(plugin->GetData(), plugin->GetDataLength());
@@ -218,15 +213,9 @@ CString CSRV_CLIENT_ICBM::Text() {
 }
 
 unsigned int CCLI_SEND_ICBM_ACK_CH2::Pack(BYTE* out, unsigned int capacity) {
-    std::vector<BYTE> sender = AnsiBytes(m_sender);
-    if (sender.size() > 255) return 0;
     ByteWriter writer(out, capacity);
     WriteHeaders(writer);
-    writer.Put32(m_cookieHigh);
-    writer.Put32(m_cookieLow);
-    writer.Put16(2);
-    writer.Put8(static_cast<BYTE>(sender.size()));
-    writer.PutBytes(sender.data(), sender.size());
+    if (!WriteMessageHead(writer, m_cookieHigh, m_cookieLow, 2, m_sender)) return 0;
     writer.Put16(3);  // reason
     writer.Put16LE(27);
     writer.Put16LE(9);  // protocol version

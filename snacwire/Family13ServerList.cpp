@@ -18,13 +18,7 @@ bool ReadSsiRecord(ByteReader& reader, SsiRecord& record) {
     // exactly that (an empty TLV 0x0066, often the record's only one).
     record.tlvs.clear();
     ByteReader block(tlvs, tlvLength);
-    while (block.Remaining() >= 4) {
-        WORD type = block.Read16();
-        WORD length = block.Read16();
-        const BYTE* value = block.ReadBytes(length);
-        if (!value) break;
-        record.tlvs.push_back(CTLV(type, length, value));
-    }
+    ReadTlvs(block, record.tlvs);
     return true;
 }
 
