@@ -115,6 +115,10 @@ private:
     void Family01Receive(const CSNACPacket& snac, const BYTE* frame, int available);
     void Family03Receive(const CSNACPacket& snac, const BYTE* frame, int available);
     void Family04Receive(const CSNACPacket& snac, const BYTE* frame, int available);
+    // Answers another client's request for our X-status texts, when the
+    // privacy settings let that client see us.
+    void AnswerXtrazRequest(const class CSRV_CLIENT_ICBM& message);
+    bool MayLearnOurXStatus(const CString& sender) const;
     void Family15Receive(const CSNACPacket& snac, const BYTE* frame, int available);
     // The contact item of `id`, made a temporary contact (and announced)
     // when the list has none.

@@ -1,6 +1,7 @@
 #include "snacwire/Family04Messaging.h"
 
 #include "snacwire/CSnacwire.h"
+#include "snacwire/XStatus.h"
 
 #include <algorithm>
 #include <string>
@@ -42,6 +43,22 @@ bool WriteMessageHead(ByteWriter& writer, DWORD cookieHigh, DWORD cookieLow, WOR
     writer.Put8(static_cast<BYTE>(bytes.size()));
     writer.PutBytes(bytes.data(), bytes.size());
     return true;
+}
+
+// The two extension blocks every answer to a channel-2 message starts with,
+// each echoing the message's sequence (45 bytes).
+void WriteAcknowledgementBlocks(ByteWriter& writer, WORD messageSequence) {
+    writer.Put16LE(27);
+    writer.Put16LE(9);  // protocol version
+    writer.PutZeros(16);
+    writer.Put16(0);
+    const BYTE flags[] = {0x01, 0x00, 0x00, 0x00};
+    writer.PutBytes(flags, sizeof flags);
+    writer.Put8(0);
+    writer.Put16LE(messageSequence);
+    writer.Put16LE(14);
+    writer.Put16LE(messageSequence);
+    writer.PutZeros(12);
 }
 
 }  // namespace
@@ -217,17 +234,7 @@ unsigned int CCLI_SEND_ICBM_ACK_CH2::Pack(BYTE* out, unsigned int capacity) {
     WriteHeaders(writer);
     if (!WriteMessageHead(writer, m_cookieHigh, m_cookieLow, 2, m_sender)) return 0;
     writer.Put16(3);  // reason
-    writer.Put16LE(27);
-    writer.Put16LE(9);  // protocol version
-    writer.PutZeros(16);
-    writer.Put16(0);
-    const BYTE flags[] = {0x01, 0x00, 0x00, 0x00};
-    writer.PutBytes(flags, sizeof flags);
-    writer.Put8(0);
-    writer.Put16LE(m_messageSequence);
-    writer.Put16LE(14);
-    writer.Put16LE(m_messageSequence);
-    writer.PutZeros(12);
+    WriteAcknowledgementBlocks(writer, m_messageSequence);
     writer.Put8(1);  // message type: plain text
     writer.Put8(0);  // flags
     writer.Put16(0);  // status
@@ -239,10 +246,36 @@ unsigned int CCLI_SEND_ICBM_ACK_CH2::Pack(BYTE* out, unsigned int capacity) {
     return FinishFrame(writer);
 }
 
+unsigned int CCLI_SEND_ICBM_CUSTOM_STATUS_RESPONSE::Pack(BYTE* out, unsigned int capacity) {
+    static const char kPluginName[] = "Script Plug-in: Remote Notification Arrive";
+    ByteWriter writer(out, capacity);
+    WriteHeaders(writer);
+    if (!WriteMessageHead(writer, m_cookieHigh, m_cookieLow, 2, m_requester)) return 0;
+    writer.Put16(3);  // reason
+    WriteAcknowledgementBlocks(writer, m_messageSequence);
+    writer.Put8(0x1A);  // message type: plug-in message
+    writer.Put8(0);     // flags
+    writer.Put16(0);    // status
+    writer.Put16(0);    // priority
+    writer.Put16LE(1);
+    writer.Put8(0);  // an empty message
+    writer.PutBytes(kXtrazPluginHeader, sizeof kXtrazPluginHeader);
+    writer.PutBytes(kPluginName, sizeof kPluginName - 1);
+    const BYTE reserved[15] = {0x00, 0x00, 0x01};
+    writer.PutBytes(reserved, sizeof reserved);
+    writer.Put32LE(static_cast<DWORD>(m_answer.size() + 4));
+    writer.Put32LE(static_cast<DWORD>(m_answer.size()));
+    writer.PutBytes(m_answer.data(), m_answer.size());
+    return FinishFrame(writer);
+}
+
 // ---------------------------------------------------------------- handler
 
 namespace {
 constexpr unsigned int kSendBuffer = 1024;
+// An Xtraz answer with the longest texts; the server takes message SNACs up
+// to 8000 bytes.
+constexpr unsigned int kXtrazPacketBuffer = 6144;
 }  // namespace
 
 int CSnacwire::SendMessageW(const WCHAR* id, const WCHAR* text) {
@@ -307,9 +340,48 @@ void CSnacwire::Family04Receive(const CSNACPacket& snac, const BYTE* frame, int 
     CSRV_CLIENT_ICBM message;
     if (!message.Parse(frame, available)) return;
     CString text = message.Text();
-    if (text.GetLength() == 0) return;  // extended-status requests are answered with that feature
+    if (text.GetLength() == 0) {
+        AnswerXtrazRequest(message);
+        return;
+    }
     DeliverMessage(ContactForMessage(message.sender), text);
     // Every acknowledgement echoes the message's sequence, as peers expect.
     CCLI_SEND_ICBM_ACK_CH2 ack(0, message.cookieHigh, message.cookieLow, message.sender, message.messageSequence);
     Send(ack);
+}
+
+bool CSnacwire::MayLearnOurXStatus(const CString& sender) const {
+    ContactListGuard listGuard(m_contactList);
+    if (m_contactList.FindInIgnoreList(sender)) return false;
+    bool visibleListed = m_contactList.FindInVisibleList(sender) != nullptr;
+    if (m_ownStatus == 0x0001) return visibleListed && m_visibility != 2;  // invisible
+    switch (m_visibility) {
+    case 2: return false;
+    case 3: return visibleListed;
+    case 4: return !m_contactList.FindInInvisibleList(sender);
+    case 5: {
+        bool listed = false;
+        m_contactList.ForEachContact([&](CICQCLItem* item) { listed = listed || item->id == sender; });
+        return listed;
+    }
+    default: return true;
+    }
+}
+
+void CSnacwire::AnswerXtrazRequest(const CSRV_CLIENT_ICBM& message) {
+    if (message.messageChannel != 2) return;
+    const CTLV* rendezvous = MessageTlv(message.tlvs, message.fixedTlvCount, 0x0005);
+    WORD messageSequence = 0;
+    if (!rendezvous || !ReadXtrazRequest(*rendezvous, messageSequence)) return;
+    EngineGuard guard(m_lock);
+    if (m_sessionState != 2 || !MayLearnOurXStatus(message.sender)) return;
+    const CCapability& xstatus = m_settings.xStatus;
+    int index = m_settings.xStatusFlag ? XStatusIndex(xstatus.GetIdentifier()) : 0;
+    // A title the user never edited follows the language chosen since.
+    CString title = index > 0 && xstatus.GetId().GetLength() == 0 ? XStatusDefaultTitle(index) : xstatus.GetId();
+    std::string answer = XtrazAnswerText(m_uin, index, index > 0 ? title : CString(),
+                                         index > 0 ? xstatus.GetName() : CString());
+    CCLI_SEND_ICBM_CUSTOM_STATUS_RESPONSE response(0, message.cookieHigh, message.cookieLow, message.sender,
+                                                   messageSequence, std::move(answer));
+    Send(response, kXtrazPacketBuffer);
 }

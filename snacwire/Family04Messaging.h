@@ -2,6 +2,9 @@
 // themselves.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "core/CString.h"
 #include "core/CTLV.h"
 #include "snacwire/CICQPacket.h"
@@ -66,4 +69,23 @@ private:
     DWORD m_cookieHigh, m_cookieLow;
     CString m_sender;
     WORD m_messageSequence;
+};
+
+// 0x0004/0x000B: the answer to an Xtraz request, a plug-in message carrying
+// `answer` (UTF-8, see XtrazAnswerText) with the request's cookie and
+// message sequence.
+class CCLI_SEND_ICBM_CUSTOM_STATUS_RESPONSE : public CClientPacket<CSNACPacket> {
+public:
+    CCLI_SEND_ICBM_CUSTOM_STATUS_RESPONSE(WORD sequence, DWORD cookieHigh, DWORD cookieLow, const CString& requester,
+                                          WORD messageSequence, std::string answer)
+        : CClientPacket(sequence, 0, 0x0004, 0x000B, 0, 0x0000000B),
+          m_cookieHigh(cookieHigh), m_cookieLow(cookieLow), m_requester(requester),
+          m_messageSequence(messageSequence), m_answer(std::move(answer)) {}
+    unsigned int Pack(BYTE* out, unsigned int capacity) override;
+
+private:
+    DWORD m_cookieHigh, m_cookieLow;
+    CString m_requester;
+    WORD m_messageSequence;
+    std::string m_answer;
 };

@@ -181,7 +181,9 @@ void CSnacwire::SetCustomStatus(int flag, const CCapability& xstatus) {
     EngineGuard guard(m_lock);
     m_settings.xStatusFlag = flag;
     m_settings.xStatus = xstatus;
-    if (m_sessionState == 0) return;
+    // Announced only to the session server once the sign-on is through: the
+    // online notice announces what was stored meanwhile.
+    if (m_sessionState == 0 || m_loginStage < 8) return;
     CCLI_SETUSERINFO userInfo(0, NewRequestId(),
                               flag ? CCLI_SETUSERINFO::Form::Extended : CCLI_SETUSERINFO::Form::Short,
                               xstatus.GetIdentifier());

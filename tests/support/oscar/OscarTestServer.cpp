@@ -194,6 +194,12 @@ void TestServer::SetResponder(uint16_t family, uint16_t subtype, Responder respo
     responders_[Key(family, subtype)] = std::move(responder);
 }
 
+Responder TestServer::GetResponder(uint16_t family, uint16_t subtype) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto found = responders_.find(Key(family, subtype));
+    return found != responders_.end() ? found->second : nullptr;
+}
+
 void TestServer::DropWhen(std::function<bool(const RecordedFrame&)> match) {
     std::lock_guard<std::mutex> guard(lock_);
     drop_ = std::move(match);

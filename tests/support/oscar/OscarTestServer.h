@@ -91,6 +91,8 @@ public:
     void ForceLoginError(int code) { forcedLoginError_ = code; }
     // Replaces (or adds) the answer to one SNAC; a null responder answers nothing.
     void SetResponder(uint16_t family, uint16_t subtype, Responder responder);
+    // The answer to one SNAC as it stands (to wrap it), or null.
+    Responder GetResponder(uint16_t family, uint16_t subtype) const;
 
     // Faults.
     void SplitWrites(bool split) { splitWrites_ = split; }  // one byte per write
