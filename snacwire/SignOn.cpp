@@ -108,6 +108,7 @@ void CSnacwire::StartConnect() {
 }
 
 void CSnacwire::ResetStream() {
+    if (m_assembly.getDataMaxSize() > kAssemblySize) m_assembly = CBuffer(kAssemblySize);
     m_assembly.setDataPosRead(m_assembly.getDataStart());
     m_assembly.setDataPosWrite(m_assembly.getDataStart());
     ++m_streamGeneration;
