@@ -160,6 +160,9 @@ private:
     CSRV_COOKIE m_cookie;
     DWORD m_signOnTimeout = 60000;
     DWORD m_stageStarted = 0;  // tick count when the current sign-on stage began
+    // Counts the sign-ins started, so that a handler that let go of the lock
+    // (a message box) can tell whether a newer one began meanwhile.
+    DWORD m_signInCount = 0;
     // Whether a sign-on runs that the watchdog should time.
     std::atomic<bool> m_watching{false};
     std::unique_ptr<class SignOnWatchdog> m_watchdog;

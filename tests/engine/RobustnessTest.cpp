@@ -83,3 +83,49 @@ TEST_F(EngineTest, TheLargestFrameTheLengthFieldAllowsIsRead) {
     ASSERT_TRUE(events.WaitFor([](const Event& e) { return e.name == "OnReceivMessage" && e.text == u"hey"; }));
     EXPECT_EQ(engine->GetSessionState(), 2);
 }
+
+TEST(CookieReply, EachParseStartsEmptyAndNeedsEachTlvOnce) {
+    const Bytes good = Hex("2A 04 00 01 00 1F | 00 01 00 04 31 32 33 34 | 00 05 00 0D 31 30 2E 30 2E 30 2E 31 3A 35 31 39 30 | 00 06 00 02 C0 FF");
+    // Three TLVs, but the UIN twice and no address: the earlier reply's
+    // host and port must not be taken for this one's.
+    const Bytes uinTwice = Hex("2A 04 00 01 00 16 | 00 01 00 04 31 32 33 34 | 00 01 00 04 31 32 33 34 | 00 06 00 02 C0 FF");
+    const Bytes cookieTwice = Hex("2A 04 00 01 00 1B | 00 01 00 04 31 32 33 34 | 00 06 00 02 C0 FF | 00 06 00 02 C0 FF | 00 05 00 03 61 3A 31");
+    CSRV_COOKIE reply;
+    ASSERT_GT(reply.Parse(good.data(), int(good.size())), 0);
+    EXPECT_EQ(reply.Parse(uinTwice.data(), int(uinTwice.size())), 0);
+    EXPECT_EQ(reply.port, 0);
+    EXPECT_EQ(reply.host.GetLength(), 0);
+    EXPECT_EQ(reply.Parse(cookieTwice.data(), int(cookieTwice.size())), 0);
+}
+
+TEST_F(EngineTest, ASecondSignInAfterARefusalSignsOn) {
+    MakeEngine();
+    engine->Settings().password = CString(u"wrong");
+    DeviceQueueMessageBoxAnswer(IDOK);
+    engine->Login(0);
+    ASSERT_TRUE(events.WaitForLogin(5));
+    EXPECT_EQ(engine->GetLoginStage(), 0);
+    // The refused connection is closed by the client, not left to the server.
+    ASSERT_TRUE(server.WaitForFrame([](const RecordedFrame& f) { return f.login && f.frame.channel == 1; }));
+
+    engine->Settings().password = CString(u"secret");
+    engine->Login(0);
+    ASSERT_TRUE(events.WaitForLogin(0));
+    EXPECT_EQ(server.Accepted(), 3);  // login twice, one session
+}
+
+TEST_F(EngineTest, AnUnreadableLoginReplyThenASignInThatStalls) {
+    // The first reply has neither cookie nor code; the second sign-in meets
+    // a server that never answers and must still time out.
+    server.ForceLoginError(-1);
+    MakeEngine();
+    engine->SetSignOnTimeout(300);
+    DeviceQueueMessageBoxAnswer(IDOK);
+    engine->Login(0);
+    ASSERT_TRUE(events.WaitForLogin(kLoginReplyUnreadable));
+    server.StallWhen([](const RecordedFrame& f) { return f.login; });
+    engine->Login(0);
+    ASSERT_TRUE(events.WaitForLogin(kLoginTimedOut));
+    EXPECT_EQ(engine->GetSessionState(), 0);
+    EXPECT_EQ(engine->GetLoginStage(), 0);
+}
