@@ -39,7 +39,7 @@ private:
 
 CSnacwire::CSnacwire(CProtocolEventHandler* handler, CMessageQueue* queue, CAppContext* context)
     : CProtocol(queue, handler, context),
-      m_assembly(8192),
+      m_assembly(kAssemblySize),
       m_selfItem(this, CString(), 0, CTLVCol(), 0) {
     SeedRandom(GetTickCount());
     m_sequence = static_cast<WORD>(Random() % 32768);

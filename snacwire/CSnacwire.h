@@ -23,6 +23,10 @@
 
 class CSNACPacket;
 
+// The assembly buffer's usual size; it grows for a larger frame (up to what
+// the frame's length field allows) and shrinks again with a new connection.
+constexpr DWORD kAssemblySize = 8192;
+
 // Results reported through OnLogin besides 0 and the servers' codes.
 constexpr int kLoginSessionClosed = -1;    // an established or connecting session closed
 constexpr int kLoginReplyUnreadable = -2;  // the login server answered neither a cookie nor a code
@@ -103,6 +107,9 @@ private:
     void DropSocket();
     // Empties the assembly buffer for a new connection's stream.
     void ResetStream();
+    // Makes the assembly buffer hold at least `needed` bytes; false when
+    // the memory cannot be had.
+    bool GrowAssembly(DWORD needed);
     void FailSignIn(int result);
     int LogoffLocked();
     void SignOnFrame(const BYTE* frame, int available);
@@ -157,6 +164,9 @@ private:
     CSRV_COOKIE m_cookie;
     DWORD m_signOnTimeout = 60000;
     DWORD m_stageStarted = 0;  // tick count when the current sign-on stage began
+    // Counts the sign-ins started, so that a handler that let go of the lock
+    // (a message box) can tell whether a newer one began meanwhile.
+    DWORD m_signInCount = 0;
     // Whether a sign-on runs that the watchdog should time.
     std::atomic<bool> m_watching{false};
     std::unique_ptr<class SignOnWatchdog> m_watchdog;

@@ -1,6 +1,7 @@
 // The running session: the receive pump, the channel handlers, the close
 // and log-off paths, and the engine's queued work.
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/CLocalizationManager.h"
@@ -60,6 +61,19 @@ void CSnacwire::EndSession(int result) {
     LogoffLocked();
 }
 
+bool CSnacwire::GrowAssembly(DWORD needed) {
+    // Keeps the unread bytes at the start of a buffer that holds `needed`.
+    m_assembly.ShiftReadedData();
+    if (needed <= m_assembly.getDataMaxSize()) return true;
+    CBuffer larger(needed);
+    if (!larger.getDataStart()) return false;
+    DWORD unread = m_assembly.getDataSize();
+    std::memcpy(larger.getDataStart(), m_assembly.getDataStart(), unread);
+    larger.incDataPosWrite(unread);
+    m_assembly = larger;
+    return true;
+}
+
 void CSnacwire::OnReceive(int error) {
     Trace(u"Start CSnacwire::OnReceive\n");
     if (error) return;
@@ -75,21 +89,28 @@ void CSnacwire::OnReceive(int error) {
             const BYTE* at = reinterpret_cast<const BYTE*>(m_assembly.getDataPosRead());
             int available = static_cast<int>(m_assembly.getDataPosWrite() - m_assembly.getDataPosRead());
             if (available == 0) break;
-            CICQPacket frame;
-            bool complete = frame.Parse(at, available) != 0;
-            // A stream that does not start a frame, or a frame larger than
-            // the buffer, can never be read: end the connection instead of
-            // waiting for ever.
-            bool broken = at[0] != kFrameStart ||
-                          (available >= static_cast<int>(kFrameHeaderSize) &&
-                           kFrameHeaderSize + frame.length > m_assembly.getDataMaxSize());
-            if (broken) {
+            // A stream that does not start a frame can never be read: end
+            // the connection instead of waiting for ever.
+            if (at[0] != kFrameStart) {
                 Trace(u"Broken frame stream\n");
                 ResetStream();
                 EndSession(kLoginStreamBroken);
                 return;
             }
-            if (!complete) break;
+            CICQPacket frame;
+            bool complete = frame.Parse(at, available) != 0;
+            if (!complete) {
+                // Any frame the length field allows is assembled: the
+                // buffer grows to the frame (at most 6 + 65,535 bytes).
+                if (available >= static_cast<int>(kFrameHeaderSize) &&
+                    !GrowAssembly(kFrameHeaderSize + frame.length)) {
+                    Trace(u"No room for a frame\n");
+                    ResetStream();
+                    EndSession(kLoginStreamBroken);
+                    return;
+                }
+                break;
+            }
             DWORD stream = m_streamGeneration;
             if (m_loginStage >= 1 && m_loginStage <= 7) {
                 SignOnFrame(at, available);

@@ -56,6 +56,7 @@ void CSnacwire::OnLogin(unsigned short status) {
             return;
         }
         ClearPending();
+        ++m_signInCount;
         m_uin = m_settings.uin;
         m_selfItem.id = m_uin;
         m_password = m_settings.password;
@@ -108,6 +109,7 @@ void CSnacwire::StartConnect() {
 }
 
 void CSnacwire::ResetStream() {
+    if (m_assembly.getDataMaxSize() > kAssemblySize) m_assembly = CBuffer(kAssemblySize);
     m_assembly.setDataPosRead(m_assembly.getDataStart());
     m_assembly.setDataPosWrite(m_assembly.getDataStart());
     ++m_streamGeneration;
@@ -162,7 +164,10 @@ void CSnacwire::SignOnFrame(const BYTE* frame, int available) {
         return;
     }
     case 2: {
-        if (m_cookie.Parse(frame, available)) {
+        // A fresh reply each time: nothing of an earlier sign-on is reused.
+        CSRV_COOKIE reply;
+        if (reply.Parse(frame, available)) {
+            m_cookie = std::move(reply);
             Trace(u"Send CLI_GOODBYE\n");
             CICQPacket goodbye(4, 0, 0);
             Send(goodbye, 16);
@@ -181,10 +186,18 @@ void CSnacwire::SignOnFrame(const BYTE* frame, int available) {
         // A reply with neither a cookie nor an error code must not read as
         // success (0) to the program.
         int code = failed.hasCode ? failed.code : kLoginReplyUnreadable;
+        // The sign-in is over: the login connection, its stream and the
+        // stage go now, so a second sign-in (which may start while the box
+        // is up) begins from the start.
+        DropSocket();
+        ResetStream();
+        m_loginStage = 0;
         m_watching = false;
-        m_sessionState = 0;  // a second sign-in may start while the box is up
+        m_sessionState = 0;
+        DWORD signIn = m_signInCount;
         Warning(failed.hasCode ? AuthFailureText(failed.code) : CString(),
                 CLocalizationManager::GetString(IDS_AUTH_FAILED_CAPTION));
+        if (m_signInCount != signIn) return;  // a newer sign-in reports for itself
         Post(kEventLogin, reinterpret_cast<void*>(static_cast<intptr_t>(code)));
         Post(kEventMenuChanged);
         return;

@@ -87,16 +87,23 @@ int CSRV_COOKIE::Parse(const BYTE* in, int available) {
     int header = CICQPacket::Parse(in, available);
     if (!header) return 0;
     ByteReader data = Payload(in, header);
-    int recognised = 0;
+    // Nothing of an earlier reply may survive into this one.
+    uin = CString();
+    host = CString();
+    port = 0;
+    cookie.clear();
+    bool sawUin = false, sawAddress = false, sawCookie = false;
     bool valid = true;
     WalkTLVs(data, [&](WORD type, ByteReader& field) {
         switch (type) {
         case 0x0001:
-            ++recognised;
+            if (sawUin) valid = false;
+            sawUin = true;
             valid = valid && ToWide(field.Here(), field.Remaining(), uin);
             return true;
         case 0x0005: {
-            ++recognised;
+            if (sawAddress) valid = false;
+            sawAddress = true;
             const BYTE* text = field.Here();
             size_t size = field.Remaining();
             const BYTE* colon = static_cast<const BYTE*>(std::memchr(text, ':', size));
@@ -118,14 +125,15 @@ int CSRV_COOKIE::Parse(const BYTE* in, int available) {
             return true;
         }
         case 0x0006:
-            ++recognised;
+            if (sawCookie) valid = false;
+            sawCookie = true;
             cookie.assign(field.Here(), field.Here() + field.Remaining());
             return true;
         default:
             return true;
         }
     });
-    if (!valid || recognised != 3 || port == 0 || host.GetLength() == 0 || cookie.size() > kMaxCookie) return 0;
+    if (!valid || !sawUin || !sawAddress || !sawCookie || port == 0 || host.GetLength() == 0 || cookie.size() > kMaxCookie) return 0;
     return header + length;
 }
 

@@ -30,8 +30,8 @@ private:
 };
 
 // The login server's reply: UIN (TLV 1), session server "host:port" (TLV 5)
-// and cookie (TLV 6). Valid only with all three, a host that converts and a
-// port from 1 to 65535.
+// and cookie (TLV 6). Valid only with each of the three exactly once, a host
+// that converts and a port from 1 to 65535; every parse starts empty.
 class CSRV_COOKIE : public CServerPacket<CICQPacket> {
 public:
     int Parse(const BYTE* in, int available) override;

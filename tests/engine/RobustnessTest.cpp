@@ -1,0 +1,131 @@
+// What real servers and peers do that the happy path does not: frames as
+// large as the length field allows, long lists, refusals followed by a new
+// sign-in, peers that stop reading, sign-off and shutdown at awkward times.
+#include <algorithm>
+#include <string>
+#include <thread>
+
+#include "platform/ui/Device.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/support/Hex.h"
+
+using oscar::Bytes;
+using oscar::RecordedFrame;
+using oscar::Writer;
+
+namespace {
+
+Bytes Record(const std::string& name, uint16_t group, uint16_t item, uint16_t type) {
+    return Writer().U16(uint16_t(name.size())).Text(name).U16(group).U16(item).U16(type).U16(0).Get();
+}
+
+// `count` contacts in group 1, spread over `parts` server-list replies.
+std::vector<Bytes> LargeList(int count, int parts) {
+    std::vector<Bytes> replies;
+    int next = 0;
+    for (int part = 0; part < parts; ++part) {
+        std::vector<Bytes> records;
+        if (part == 0) records.push_back(Record("Everybody", 1, 0, 1));
+        int end = count * (part + 1) / parts;
+        for (; next < end; ++next)
+            records.push_back(Record(std::to_string(100000 + next), 1, uint16_t(10 + next), 0));
+        Writer w;
+        w.U8(0).U16(uint16_t(records.size()));
+        for (const Bytes& r : records) w.Raw(r);
+        replies.push_back(w.U32(part + 1 == parts ? 1234 : 0).Get());
+    }
+    return replies;
+}
+
+size_t ContactCount(const CContactList& list) {
+    ContactListGuard guard(list);
+    size_t count = 0;
+    for (CCLGroup* group : list) count += group->size();
+    return count;
+}
+
+}  // namespace
+
+TEST_F(EngineTest, AThousandContactsLoadInOnePacketAndInSeveral) {
+    for (int parts : {1, 4}) {
+        SCOPED_TRACE(parts);
+        std::vector<Bytes> list = LargeList(1000, parts);
+        if (parts == 1) {
+            ASSERT_GT(list[0].size(), 8192u);  // more than the old 8 KB assembly buffer
+        }
+        server.SetServerList(kUin, list);
+        size_t before = server.Frames().size();
+        SignIn();
+        EXPECT_EQ(ContactCount(engine->GetContactList()), 1000u);
+        EXPECT_NE(engine->GetCLItem(CString(u"100999")), nullptr);
+        // Every contact is registered for presence, in packets that fit.
+        std::string registered;
+        std::vector<RecordedFrame> frames = server.Frames();
+        for (size_t i = before; i < frames.size(); ++i) {
+            const RecordedFrame& f = frames[i];
+            if (!f.snac || f.snac->family != 3 || f.snac->subtype != 4) continue;
+            EXPECT_LE(f.frame.data.size(), 1024u - 6u);
+            registered += oscar::ToString(f.snac->payload);
+        }
+        EXPECT_NE(registered.find(std::string("\x06") + "100999"), std::string::npos);
+        engine.reset();
+    }
+}
+
+TEST_F(EngineTest, TheLargestFrameTheLengthFieldAllowsIsRead) {
+    SignIn();
+    // A frame of 65,535 data bytes (an ignored family), then a message.
+    Bytes huge = oscar::SnacData(0x0002, 0x0006, 0, 0, Bytes(65535 - 10, 'x'));
+    server.Session(kUin)->SendFrame(2, huge);
+    ASSERT_TRUE(server.SendMessage(kUin, "222222", 1,
+                                   Writer().Tlv(0x0002, Writer().U8(5).U8(1).U16(1).U8(1).U8(1).U8(1).U16(4 + 3)
+                                                             .U16(0).U16(0).Text("hey").Get()).Get()));
+    ASSERT_TRUE(events.WaitFor([](const Event& e) { return e.name == "OnReceivMessage" && e.text == u"hey"; }));
+    EXPECT_EQ(engine->GetSessionState(), 2);
+}
+
+TEST(CookieReply, EachParseStartsEmptyAndNeedsEachTlvOnce) {
+    const Bytes good = Hex("2A 04 00 01 00 1F | 00 01 00 04 31 32 33 34 | 00 05 00 0D 31 30 2E 30 2E 30 2E 31 3A 35 31 39 30 | 00 06 00 02 C0 FF");
+    // Three TLVs, but the UIN twice and no address: the earlier reply's
+    // host and port must not be taken for this one's.
+    const Bytes uinTwice = Hex("2A 04 00 01 00 16 | 00 01 00 04 31 32 33 34 | 00 01 00 04 31 32 33 34 | 00 06 00 02 C0 FF");
+    const Bytes cookieTwice = Hex("2A 04 00 01 00 1B | 00 01 00 04 31 32 33 34 | 00 06 00 02 C0 FF | 00 06 00 02 C0 FF | 00 05 00 03 61 3A 31");
+    CSRV_COOKIE reply;
+    ASSERT_GT(reply.Parse(good.data(), int(good.size())), 0);
+    EXPECT_EQ(reply.Parse(uinTwice.data(), int(uinTwice.size())), 0);
+    EXPECT_EQ(reply.port, 0);
+    EXPECT_EQ(reply.host.GetLength(), 0);
+    EXPECT_EQ(reply.Parse(cookieTwice.data(), int(cookieTwice.size())), 0);
+}
+
+TEST_F(EngineTest, ASecondSignInAfterARefusalSignsOn) {
+    MakeEngine();
+    engine->Settings().password = CString(u"wrong");
+    DeviceQueueMessageBoxAnswer(IDOK);
+    engine->Login(0);
+    ASSERT_TRUE(events.WaitForLogin(5));
+    EXPECT_EQ(engine->GetLoginStage(), 0);
+    // The refused connection is closed by the client, not left to the server.
+    ASSERT_TRUE(server.WaitForFrame([](const RecordedFrame& f) { return f.login && f.frame.channel == 1; }));
+
+    engine->Settings().password = CString(u"secret");
+    engine->Login(0);
+    ASSERT_TRUE(events.WaitForLogin(0));
+    EXPECT_EQ(server.Accepted(), 3);  // login twice, one session
+}
+
+TEST_F(EngineTest, AnUnreadableLoginReplyThenASignInThatStalls) {
+    // The first reply has neither cookie nor code; the second sign-in meets
+    // a server that never answers and must still time out.
+    server.ForceLoginError(-1);
+    MakeEngine();
+    engine->SetSignOnTimeout(300);
+    DeviceQueueMessageBoxAnswer(IDOK);
+    engine->Login(0);
+    ASSERT_TRUE(events.WaitForLogin(kLoginReplyUnreadable));
+    server.StallWhen([](const RecordedFrame& f) { return f.login; });
+    engine->Login(0);
+    ASSERT_TRUE(events.WaitForLogin(kLoginTimedOut));
+    EXPECT_EQ(engine->GetSessionState(), 0);
+    EXPECT_EQ(engine->GetLoginStage(), 0);
+}
