@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ProgramFolder.h"
 #include "app/TlvBlock.h"
 #include "core/CBuffer.h"
 #include "platform/Win32.h"
@@ -22,28 +23,6 @@ constexpr BYTE kFixedBlock[20] = {'Z', 'a', 'v', 'o', ' ', 's', 'e', 't', 't', '
 constexpr DWORD kMaxFileSize = 1024 * 1024;
 constexpr size_t kHeaderSize = 9 + 16 + 2 + kTagLength + 2 + sizeof kFixedBlock + 2;
 
-CString ProgramFolder() {
-    WCHAR path[MAX_PATH];
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return CString();
-    while (length > 0 && path[length - 1] != u'\\') --length;
-    path[length] = 0;
-    return CString(path);
-}
-
-CString FromUtf8(const BYTE* data, size_t length) {
-    if (length == 0) return CString();
-    return CString::ImportUTF8(const_cast<BYTE*>(data), int(length));
-}
-
-Bytes ToUtf8(const CString& text) {
-    int size = CString::EncodeUTF8(text, nullptr, 0);
-    if (size <= 1) return Bytes();
-    std::vector<BYTE> buffer(static_cast<size_t>(size));
-    int written = CString::EncodeUTF8(text, buffer.data(), size);
-    return Bytes(buffer.data(), size_t(written > 0 ? written : 0));
-}
-
 bool ReadAll(HANDLE file, Bytes& out) {
     DWORD size = GetFileSize(file, nullptr);
     if (size == INVALID_FILE_SIZE) return false;
@@ -57,7 +36,7 @@ bool ReadAll(HANDLE file, Bytes& out) {
 }  // namespace
 
 CSettings::CSettings() {
-    CString folder = ProgramFolder();
+    CString folder = zavo::ProgramFolder();
     if (folder.GetLength() > 0) m_path = folder + CString(u"zavo_pda.zavo");
 }
 
@@ -223,7 +202,7 @@ CString CSettings::GetLanguage() const {
     std::lock_guard<std::mutex> guard(m_lock);
     CTLVCol options = OptionsLocked();
     const CTLV* record = options.GetTLV(kLanguage);
-    CString language = record ? FromUtf8(record->GetData(), record->GetDataLength()) : CString();
+    CString language = record ? zavo::FromUtf8(record->GetData(), record->GetDataLength()) : CString();
     return language.GetLength() > 0 ? language : CString(u"English");
 }
 
@@ -277,7 +256,7 @@ CSettings::Font CSettings::GetFont(Option option) const {
         const CTLV* record = options.GetTLV(option);
         if (record && record->GetDataLength() >= 2) {
             font.height = int16_t(CBuffer::Unpack16(record->GetData()));
-            font.face = FromUtf8(record->GetData() + 2, record->GetDataLength() - 2u);
+            font.face = zavo::FromUtf8(record->GetData() + 2, record->GetDataLength() - 2u);
             stored = font.face.GetLength() > 0;
         }
     }
@@ -316,7 +295,7 @@ int CSettings::SetSendKey(SendKey key) {
     return SetOption(kSendKey, &value, 1);
 }
 int CSettings::SetLanguage(const CString& language) {
-    Bytes text = ToUtf8(language);
+    Bytes text = zavo::ToUtf8(language);
     return SetOption(kLanguage, text.data(), text.size());
 }
 int CSettings::SetLastUpdateCheck(const CTime& time) {
@@ -330,7 +309,7 @@ Bytes PackFont(const CSettings::Font& font) {
     CSettings::Font safe = CSettings::SanitizeFont(font);
     BYTE height[2];
     CBuffer::Pack16(height, WORD(int16_t(safe.height)));
-    return Bytes(height, 2) + ToUtf8(safe.face);
+    return Bytes(height, 2) + zavo::ToUtf8(safe.face);
 }
 }  // namespace
 

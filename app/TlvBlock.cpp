@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/CBuffer.h"
 
@@ -34,6 +35,25 @@ bool PackRecords(const CTLVCol& collection, std::basic_string<BYTE>& out, size_t
         if (record.GetDataLength()) out.append(record.GetData(), record.GetDataLength());
     }
     return true;
+}
+
+CString FromUtf8(const BYTE* data, size_t length) {
+    if (length == 0 || length > 0x7FFFFFFF) return CString();
+    return CString::ImportUTF8(const_cast<BYTE*>(data), int(length));
+}
+
+std::basic_string<BYTE> ToUtf8(const CString& text, size_t limit) {
+    int size = CString::EncodeUTF8(text, nullptr, 0);
+    if (size <= 1) return {};
+    std::vector<BYTE> buffer(static_cast<size_t>(size));
+    int written = CString::EncodeUTF8(text, buffer.data(), size);
+    size_t length = written > 0 ? size_t(written) : 0;
+    if (length > limit) {
+        length = limit;
+        // Back up to the first byte of the character that would be cut.
+        while (length > 0 && (buffer[length] & 0xC0) == 0x80) --length;
+    }
+    return std::basic_string<BYTE>(buffer.data(), length);
 }
 
 }  // namespace zavo
