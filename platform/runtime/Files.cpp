@@ -25,6 +25,7 @@ DWORD ErrorFromErrno(int error) {
     case EROFS:
     case EISDIR: return ERROR_ACCESS_DENIED;
     case EEXIST: return ERROR_ALREADY_EXISTS;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     default: return ERROR_INVALID_PARAMETER;
     }
@@ -204,6 +205,78 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
     // Like the platform, moving never replaces an existing file.
     if (::access(target.c_str(), F_OK) == 0) return Fail(ERROR_ALREADY_EXISTS);
     return ::rename(platform::HostPath(from).c_str(), target.c_str()) == 0 ? TRUE : Fail(ErrorFromErrno(errno));
+}
+
+namespace {
+
+// The folder part of a host path ("." for a bare name).
+std::string FolderOf(const std::string& host) {
+    size_t slash = host.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : host.substr(0, slash);
+}
+
+// A rename is recorded in the folder's own data; without this it can be lost
+// at a power cut even though the file's contents were flushed.
+bool SyncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+}  // namespace
+
+BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
+    if (!from || !to || (flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)))
+        return Fail(ERROR_INVALID_PARAMETER);
+    std::string source = platform::HostPath(from), target = platform::HostPath(to);
+    struct stat info;
+    if (::stat(target.c_str(), &info) == 0) {
+        if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
+        // rename() would replace an empty folder; the platform never does.
+        if (S_ISDIR(info.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+    }
+    // rename() replaces the target atomically within one file system.
+    if (::rename(source.c_str(), target.c_str()) != 0) return Fail(ErrorFromErrno(errno));
+    if (flags & MOVEFILE_WRITE_THROUGH) {
+        std::string sourceFolder = FolderOf(source), targetFolder = FolderOf(target);
+        if (!SyncFolder(targetFolder)) return Fail(ErrorFromErrno(errno));
+        if (sourceFolder != targetFolder && !SyncFolder(sourceFolder)) return Fail(ErrorFromErrno(errno));
+    }
+    return TRUE;
+}
+
+int SHCreateDirectoryExW(void*, LPCWSTR path, void*) {
+    if (!path || !*path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return int(ERROR_INVALID_PARAMETER);
+    }
+    std::string host = platform::HostPath(path);
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    struct stat info;
+    if (::stat(host.c_str(), &info) == 0) {
+        DWORD error = S_ISDIR(info.st_mode) ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS;
+        SetLastError(error);
+        return int(error);
+    }
+    // Make each missing folder from the top down.
+    for (size_t slash = host.find('/', 1);; slash = host.find('/', slash + 1)) {
+        std::string part = slash == std::string::npos ? host : host.substr(0, slash);
+        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+            DWORD error = errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno);
+            SetLastError(error);
+            return int(error);
+        }
+        if (slash == std::string::npos) break;
+    }
+    if (::stat(host.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return int(ERROR_PATH_NOT_FOUND);
+    }
+    SetLastError(ERROR_SUCCESS);
+    return int(ERROR_SUCCESS);
 }
 
 BOOL CreateDirectoryW(LPCWSTR path, void*) {

@@ -35,11 +35,31 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, void* 
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method);
 BOOL SetEndOfFile(HANDLE file);
+// Writes the file's data through to the disk (fsync).
 BOOL FlushFileBuffers(HANDLE file);
 
 BOOL DeleteFileW(LPCWSTR path);
 BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
+
+constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x2;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
+// Renames a file. With MOVEFILE_REPLACE_EXISTING an existing target is
+// replaced in one step: a reader of `to` sees either the old file or the new
+// one, never a mixture or nothing. With MOVEFILE_WRITE_THROUGH the folders of
+// both names are flushed to the disk before the call returns, so the rename
+// itself survives a power loss. Moving a file onto another volume is refused
+// (ERROR_NOT_SAME_DEVICE) whatever MOVEFILE_COPY_ALLOWED says: a copy could
+// not keep that promise.
+BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
+
 BOOL CreateDirectoryW(LPCWSTR path, void* securityAttributes);
+// Creates a folder and every missing folder above it. Returns ERROR_SUCCESS,
+// ERROR_ALREADY_EXISTS when the folder was there already, or the error of the
+// folder that could not be made (ERROR_PATH_NOT_FOUND when a part of the path
+// is a file, for example).
+int SHCreateDirectoryExW(void* window, LPCWSTR path, void* securityAttributes);
 BOOL RemoveDirectoryW(LPCWSTR path);
 DWORD GetFileAttributesW(LPCWSTR path);
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/Win32.h"
 #include "tests/support/TempFolder.h"
@@ -110,4 +112,82 @@ TEST(Files, FindListsMatchingEntriesWithoutDotEntries) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(FindFirstFileW(u"Nowhere\\*", &entry), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+}
+
+TEST(Files, MoveFileExReplacesOnlyWhenAsked) {
+    TempFolder home(TempFolder::Home::Set);
+    home.WriteFile("old.txt", "old");
+    home.WriteFile("new.txt", "new");
+    EXPECT_FALSE(MoveFileExW(u"new.txt", u"old.txt", 0));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
+    EXPECT_TRUE(MoveFileExW(u"new.txt", u"old.txt", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    EXPECT_EQ(home.ReadFile("old.txt"), "new");
+    EXPECT_EQ(GetFileAttributesW(u"new.txt"), INVALID_FILE_ATTRIBUTES);
+
+    // A folder is never replaced, and a missing source is reported.
+    home.MakeFolder("folder");
+    home.WriteFile("file.txt", "x");
+    EXPECT_FALSE(MoveFileExW(u"file.txt", u"folder", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(MoveFileExW(u"missing.txt", u"other.txt", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(MoveFileExW(u"file.txt", u"other.txt", 0x100));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+// The settings file is rewritten as a new file that replaces the old one;
+// a reader at any moment must find one whole version or the other.
+TEST(Files, ReplacingReaderNeverSeesAHalfWrittenFile) {
+    TempFolder home(TempFolder::Home::Set);
+    constexpr size_t kSize = 64 * 1024;
+    auto writeVersion = [](char mark) {
+        std::string content(kSize, mark);
+        HANDLE file = CreateFileW(u"data.tmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        DWORD written = 0;
+        // Two writes, so a reader of the file in place could see the first half alone.
+        bool ok = WriteFile(file, content.data(), kSize / 2, &written, nullptr) &&
+                  WriteFile(file, content.data(), kSize / 2, &written, nullptr) && FlushFileBuffers(file);
+        CloseHandle(file);
+        return ok && MoveFileExW(u"data.tmp", u"data.bin", MOVEFILE_REPLACE_EXISTING);
+    };
+    ASSERT_TRUE(writeVersion('a'));
+
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, torn{0};
+    std::thread reader([&] {
+        std::string buffer(kSize + 1, 0);
+        while (!done.load() || reads.load() == 0) {
+            HANDLE file = CreateFileW(u"data.bin", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            if (file == INVALID_HANDLE_VALUE) {
+                ++torn;  // the file must exist at every moment
+                continue;
+            }
+            DWORD read = 0;
+            ReadFile(file, buffer.data(), kSize + 1, &read, nullptr);
+            CloseHandle(file);
+            if (read != kSize || buffer.find_first_not_of(buffer[0], 0) < kSize) ++torn;
+            ++reads;
+        }
+    });
+    for (int version = 0; version < 200; ++version) ASSERT_TRUE(writeVersion(char('b' + version % 20)));
+    done = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(torn.load(), 0);
+}
+
+TEST(Files, CreateDirectoryExMakesEveryMissingFolder) {
+    TempFolder home(TempFolder::Home::Set);
+    EXPECT_EQ(SHCreateDirectoryExW(nullptr, u"a\\b\\c", nullptr), int(ERROR_SUCCESS));
+    EXPECT_EQ(GetFileAttributesW(u"a\\b\\c"), DWORD(FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_EQ(SHCreateDirectoryExW(nullptr, u"a\\b\\c\\", nullptr), int(ERROR_ALREADY_EXISTS));
+    std::u16string absolute = home.PlatformPath() + u"\\x\\y";
+    EXPECT_EQ(SHCreateDirectoryExW(nullptr, absolute.c_str(), nullptr), int(ERROR_SUCCESS));
+    EXPECT_EQ(GetFileAttributesW(u"x\\y"), DWORD(FILE_ATTRIBUTE_DIRECTORY));
+
+    home.WriteFile("plain", "x");
+    EXPECT_EQ(SHCreateDirectoryExW(nullptr, u"plain\\sub", nullptr), int(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(SHCreateDirectoryExW(nullptr, u"plain", nullptr), int(ERROR_FILE_EXISTS));
+    EXPECT_EQ(SHCreateDirectoryExW(nullptr, u"", nullptr), int(ERROR_INVALID_PARAMETER));
 }
