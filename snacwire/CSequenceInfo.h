@@ -12,7 +12,7 @@ enum SequenceKind : DWORD {
     kSeqBuddyListRights = 5,
     kSeqMessageParameters = 6,
     kSeqPrivacyRights = 7,
-    kSeqUserDetails = 100,
+    kSeqUserDetails = 11,
 };
 
 class CSequenceInfo {

@@ -12,11 +12,13 @@
 #include <atomic>
 #include <list>
 #include <memory>
+#include <vector>
 
 #include "core/CBuffer.h"
 #include "imbridge/CProtocol.h"
 #include "snacwire/CICQSettings.h"
 #include "snacwire/EngineLock.h"
+#include "snacwire/Family15Search.h"
 #include "snacwire/CSequenceInfo.h"
 #include "snacwire/ICQContactList.h"
 #include "snacwire/SignOnPackets.h"
@@ -77,6 +79,49 @@ public:
 
     void SetVisibility(BYTE visibility);
     void SetCustomStatus(int flag, const CCapability& xstatus);
+
+    // User details (UserInfo.cpp). Replies are filed on the protocol loop
+    // under the contact list's lock; other threads read copies.
+    // Asks for every part of `item`'s details; 1 when asked, 0 offline, for
+    // no item or for an identifier that is not a number.
+    int RequesFullInfo(CICQCLItem* item);
+    CFullUserInfo GetFullInfo(CICQCLItem* item) const;
+    CFullUserInfo GetOwnFullInfo() const;
+    CICQCLItem* GetSelfItem() { return &m_selfItem; }
+    // Stores `edited` as the user's own details and sends `part` of them;
+    // offline nothing is stored, the user is told, and 0 is returned.
+    int SaveOwnDetails(DetailsPart part, const CFullUserInfo& edited);
+    // Each sends its part of the own details as they are; 1 when sent.
+    int UpdateBasicUserInfo();
+    int UpdateHomeUserInfo();
+    int UpdateWorkUserInfo();
+    int UpdatePersonalUserInfo();
+    int UpdateInterestsUserInfo();
+    int UpdatePastUserInfo();
+    int UpdateAboutUserInfo();
+    // The contact list's items that belong to no group.
+    std::list<CCLItem*>& GetTempItems() { return m_contactList.m_tempItems; }
+    // A detail-only item for a person found by a search, kept among the
+    // temporary items while its details show; removed (and deleted) under
+    // the lock the replies are filed under.
+    CICQCLItem* AddDetailOnlyItem(DWORD number);
+    void RemoveDetailOnlyItem(CICQCLItem* item);
+
+    // Search (Search.cpp). 1 when started; 0 offline, for no or an empty
+    // request, or while another search still receives results.
+    virtual int Find(CICQFindInfo* find);
+    // A copy of the results so far.
+    std::vector<CUserInfo> GetSerachResult() const;
+    bool IsSearchRunning() const;
+    // The open result page, told of new results with a posted WM_USER + 1.
+    void SetResultWindow(HWND window);
+    // How long a search may go without a result before a new one may
+    // replace it (default 30 s).
+    void SetSearchTimeout(DWORD milliseconds);
+    // Adds a found person as a contact of this session (a temporary
+    // contact until the server list can be edited); the nick, or the
+    // number when the person has none, names it.
+    CICQCLItem* AddFoundContact(const CUserInfo& person);
 
 protected:
     // Socket events (protocol loop thread).
@@ -141,6 +186,10 @@ private:
     void SendPlainSnac(WORD family, WORD subtype, DWORD requestId, const BYTE* payload = nullptr,
                        WORD payloadSize = 0);
     void Trace(const char16_t* line) const;
+    void InformationReply(const BYTE* frame, int available);
+    void LoadUserInfo(WORD subtype, const BYTE* frame, int available);
+    int UpdateUserInfo(DetailsPart part);
+    void SearchResult(const CSRV_USER_FOUND& found);
 
     // Guards everything below; recursive because handlers call each other.
     mutable EngineLock m_lock;
@@ -159,6 +208,11 @@ private:
     int m_pendingCount = 0;
     CICQCLItem m_selfItem;
     int m_searchFlag = 0;
+    std::vector<CUserInfo> m_results;
+    WORD m_searchSequence = 0;     // the meta sequence of the running search
+    DWORD m_searchActivity = 0;    // tick count of its start or last result
+    DWORD m_searchTimeout = 30000;
+    HWND m_resultWindow = nullptr;
     CICQSettings m_settings;
     // The login server's reply, kept per engine (two engines may sign in at once).
     CSRV_COOKIE m_cookie;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "snacwire/CSnacwire.h"
+#include "snacwire/Family15UserInfo.h"
 
 unsigned int CCLI_META_REQ::Pack(BYTE* out, unsigned int capacity) {
     ByteWriter writer(out, capacity);
@@ -73,5 +74,7 @@ void CSnacwire::Family15Receive(const CSNACPacket& snac, const BYTE* frame, int 
         CCLI_META_REQ remove(0, NewRequestId(), UinNumber(m_uin), kMetaDeleteOfflineMessages,
                              static_cast<WORD>(Random()));
         Send(remove);
+    } else if (reply.metaType == kMetaInformationReply) {
+        InformationReply(frame, available);
     }
 }

@@ -37,7 +37,14 @@ CString CICQCLItem::GetName() {
         CString decoded = CString::ImportUTF8(name->GetData(), name->GetDataLength());
         if (decoded.GetLength() > 0) return decoded;
     }
-    if (nickname.GetLength() > 0) return nickname;
+    CString nick;
+    if (owner) {
+        ContactListGuard guard(owner->GetContactList());
+        nick = fullInfo.nick;
+    } else {
+        nick = fullInfo.nick;
+    }
+    if (nick.GetLength() > 0) return nick;
     return id;
 }
 

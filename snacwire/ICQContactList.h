@@ -7,6 +7,7 @@
 
 #include "core/CTLV.h"
 #include "imbridge/CContactList.h"
+#include "snacwire/CFullUserInfo.h"
 
 class CSnacwire;
 
@@ -55,7 +56,8 @@ public:
     int inInvisibleList = 0;
     int inIgnoreList = 0;
     CTLVCol presenceTlvs;
-    CString nickname;  // from the contact's details, once loaded
+    // The server-kept details; changed under the contact list's lock.
+    CFullUserInfo fullInfo;
     WORD warningLevel = 0;
 };
 

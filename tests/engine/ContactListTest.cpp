@@ -22,10 +22,10 @@ CICQCLItem Item(const char16_t* id, const CTLVCol& ssi = CTLVCol()) { return CIC
 
 TEST(ICQContactItem, NameComesFromTheListThenTheDetailsThenTheNumber) {
     CICQCLItem named = Item(u"1234", Tlvs("01 31 00 06 D0 92 D0 B0 D1 81"));  // TLV 0x0131 "Вас"
-    named.nickname = CString(u"nick");
+    named.fullInfo.nick = CString(u"nick");
     EXPECT_EQ(Text(named.GetName()), u"Вас");
     CICQCLItem nicknamed = Item(u"1234");
-    nicknamed.nickname = CString(u"nick");
+    nicknamed.fullInfo.nick = CString(u"nick");
     EXPECT_EQ(Text(nicknamed.GetName()), u"nick");
     EXPECT_EQ(Text(Item(u"1234").GetName()), u"1234");
 }
@@ -50,10 +50,10 @@ TEST(ICQContactItem, OrderingRulesApplyInTurn) {
         CICQCLItem self = Item(u"1"), other = Item(u"2");
         self.online = c.online;
         self.inIgnoreList = c.ignored;
-        self.nickname = CString(c.name);
+        self.fullInfo.nick = CString(c.name);
         other.online = c.otherOnline;
         other.inIgnoreList = c.otherIgnored;
-        other.nickname = CString(c.otherName);
+        other.fullInfo.nick = CString(c.otherName);
         EXPECT_EQ(self.IsLess(&other), c.less) << "case " << (&c - cases);
     }
 }

@@ -107,7 +107,7 @@ void Connection::Handle(const Frame& frame) {
 
 // ---------------------------------------------------------------- TestServer
 
-TestServer::TestServer() {
+TestServer::TestServer() : directory_(std::make_unique<Directory>(*this)) {
     InstallDefaultResponders();
     Listen(loginFd_, loginPort_);
     Listen(sessionFd_, sessionPort_);
@@ -517,6 +517,10 @@ void TestServer::InstallDefaultResponders() {
         uint32_t uin = reader.U32LE();
         uint16_t type = reader.U16LE();
         Bytes sequence = reader.Take(2);
+        if (reader.ok && type == 0x07D0) {
+            directory_->Answer(c, s, uin, sequence, reader.Take(reader.Left()));
+            return;
+        }
         if (!reader.ok || type != 0x003C) return;
         std::vector<std::pair<uint32_t, std::string>> stored;
         {

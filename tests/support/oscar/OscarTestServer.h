@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/oscar/OscarDirectory.h"
 #include "tests/support/oscar/OscarWire.h"
 
 namespace oscar {
@@ -124,9 +125,12 @@ public:
     // Waits until clients have sent `count` SNACs of this kind in all.
     bool WaitForSnacCount(uint16_t family, uint16_t subtype, size_t count, int milliseconds = 10000) const;
     int Accepted() const { return accepted_; }
+    // The accounts' details, their saves and the directory searches.
+    Directory& People() { return *directory_; }
 
 private:
     friend class Connection;
+    friend class Directory;
     struct Account {
         std::string password;
         std::vector<Bytes> serverList;
@@ -162,6 +166,7 @@ private:
     int loginFd_ = -1, sessionFd_ = -1;
     uint16_t loginPort_ = 0, sessionPort_ = 0;
     std::thread loginThread_, sessionThread_;
+    std::unique_ptr<Directory> directory_;
 };
 
 }  // namespace oscar

@@ -1,0 +1,86 @@
+// Directory search: one search at a time, its results collected on the
+// protocol loop and handed to the result page as copies.
+#include <cstdio>
+
+#include "snacwire/CSnacwire.h"
+
+int CSnacwire::Find(CICQFindInfo* find) {
+    EngineGuard guard(m_lock);
+    // A request that would send nothing is refused before it could mark a
+    // search as running that no result would ever end.
+    if (m_sessionState != 2 || !find || !find->IsSendable()) return 0;
+    // A search that has gone quiet (the server never finished it) gives way
+    // to a new one; its late results no longer match.
+    if (m_searchFlag && GetTickCount() - m_searchActivity < m_searchTimeout) return 0;
+    m_searchFlag = 1;
+    m_results.clear();
+    m_searchSequence = static_cast<WORD>(Random());
+    m_searchActivity = GetTickCount();
+    DWORD ownUin = UinNumber(m_uin);
+    bool sent = false;
+    switch (find->kind) {
+    case FindKind::ByNumber: {
+        CCLI_FIND_BY_UIN_TLV request(0, NewRequestId(), ownUin, m_searchSequence, find->number);
+        sent = Send(request);
+        break;
+    }
+    case FindKind::ByEmail: {
+        CCLI_FIND_BY_EMAIL_TLV request(0, NewRequestId(), ownUin, m_searchSequence, find->email);
+        sent = Send(request);
+        break;
+    }
+    case FindKind::WhitePages: {
+        CCLI_FIND_WHITE_PAGES request(0, NewRequestId(), ownUin, m_searchSequence, *find);
+        sent = Send(request, 4096);
+        break;
+    }
+    }
+    if (!sent) m_searchFlag = 0;
+    if (m_resultWindow) PostMessageW(m_resultWindow, WM_USER + 1, 0, 0);
+    return sent ? 1 : 0;
+}
+
+void CSnacwire::SearchResult(const CSRV_USER_FOUND& found) {
+    if (!m_searchFlag || found.metaSequence != m_searchSequence) return;  // an older search's
+    m_searchActivity = GetTickCount();
+    if (found.HasPerson() && (!found.IsLast() || found.person.number != 0)) m_results.push_back(found.person);
+    if (found.IsLast()) m_searchFlag = 0;
+    // Posted, never sent: the page's thread may be waiting for the engine.
+    if (m_resultWindow) PostMessageW(m_resultWindow, WM_USER + 1, 0, 0);
+}
+
+std::vector<CUserInfo> CSnacwire::GetSerachResult() const {
+    EngineGuard guard(m_lock);
+    return m_results;
+}
+
+bool CSnacwire::IsSearchRunning() const {
+    EngineGuard guard(m_lock);
+    return m_searchFlag != 0;
+}
+
+void CSnacwire::SetResultWindow(HWND window) {
+    EngineGuard guard(m_lock);
+    m_resultWindow = window;
+}
+
+void CSnacwire::SetSearchTimeout(DWORD milliseconds) {
+    EngineGuard guard(m_lock);
+    m_searchTimeout = milliseconds;
+}
+
+CICQCLItem* CSnacwire::AddFoundContact(const CUserInfo& person) {
+    if (person.number == 0) return nullptr;
+    char digits[16];
+    int length = std::snprintf(digits, sizeof digits, "%u", person.number);
+    CString id(digits, length, 1252);
+    EngineGuard guard(m_lock);
+    if (m_sessionState != 2) return nullptr;
+    CICQCLItem* item = ContactForMessage(id);
+    {
+        ContactListGuard listGuard(m_contactList);
+        if (item->fullInfo.nick.GetLength() == 0) item->fullInfo.nick = person.nick.GetLength() ? person.nick : id;
+    }
+    RequesFullInfo(item);
+    return item;
+}
