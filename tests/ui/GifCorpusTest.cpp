@@ -1,5 +1,7 @@
 // The generated corpus (tools/gifgen/make_corpus.py), one file per case,
 // loaded through CGIFImage with the composited pixels asserted.
+#include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "UiTestSupport.h"
@@ -122,4 +124,38 @@ TEST_F(GifCorpus, FullCodeTableWithAndWithoutClear) {
     EXPECT_EQ(a[0].pixels[99 * 100 + 99], grey(137));
     EXPECT_EQ(a[0].pixels[37 * 100 + 50], grey(160));
     EXPECT_EQ(a[0].pixels[80 * 100 + 7], grey(178));
+}
+
+TEST_F(GifCorpus, ShippedPicturesLoadFromTheProgramFolder) {
+    const char* animated[] = {"aa", "ab", "ac", "ad", "ae", "af", "ag", "ah", "ai", "aj", "ak", "al",
+                              "am", "an", "ao", "ap", "aq", "ar", "as", "at", "au", "av", "aw", "ax",
+                              "ay", "az", "ba", "bb", "bc", "bd", "be", "bf", "bg", "bh", "bi"};
+    const char* still[] = {"aa_", "ab_", "ac_", "ad_", "ae_", "af_", "ag_", "ah_", "ai_", "aj_",
+                           "ak_", "al_", "am_", "an_", "ao_", "ap_", "aq_", "ar_", "as_", "at_",
+                           "au_", "av_", "aw_", "ax_", "ay_", "ba_", "bb_", "bc_"};
+    for (const char* name : animated) {
+        CGIFImage image;
+        ASSERT_EQ(image.Load(ShippedGif(std::string("Smilies/Animated/") + name + ".gif").c_str()), 1) << name;
+        EXPECT_GE(image.GetFrameCount(), 2) << name;
+        EXPECT_EQ(image.GetSize().cx, 20) << name;
+    }
+    for (const char* name : still) {
+        CGIFImage image;
+        ASSERT_EQ(image.Load(ShippedGif(std::string("Smilies/Static/") + name + ".gif").c_str()), 1) << name;
+        EXPECT_EQ(image.GetFrameCount(), 1) << name;
+        EXPECT_EQ(image.GetSize().cy, 20) << name;
+    }
+    for (int index = 0; index <= 32; ++index) {
+        char name[32];
+        std::snprintf(name, sizeof name, "StatusPictures/%02d.gif", index);
+        CGIFImage image;
+        ASSERT_EQ(image.Load(ShippedGif(name).c_str()), 1) << name;
+        EXPECT_EQ(image.GetSize().cx, 16) << name;
+        // Every picture shows something and leaves its corners out.
+        const COLORREF* pixels = nullptr;
+        COLORREF key = 0;
+        ASSERT_TRUE(image.GetFramePixels(0, pixels, key)) << name;
+        EXPECT_EQ(pixels[0], key) << name;
+        EXPECT_GT(std::count_if(pixels, pixels + 256, [&](COLORREF p) { return p != key; }), 20) << name;
+    }
 }
