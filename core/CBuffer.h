@@ -8,7 +8,7 @@
 // incDataPosWrite(). Sizes are the platform's 32-bit DWORDs.
 #pragma once
 
-#include "platform/Win32.h"
+#include "platform/Runtime.h"
 
 class CBuffer {
 public:

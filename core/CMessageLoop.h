@@ -6,7 +6,7 @@
 
 #include <deque>
 
-#include "platform/Win32.h"
+#include "platform/Runtime.h"
 
 class CMessageLoop;
 

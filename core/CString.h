@@ -3,7 +3,7 @@
 // code units; a character outside the Basic Multilingual Plane is two.
 #pragma once
 
-#include "platform/Win32.h"
+#include "platform/Runtime.h"
 
 class CString {
 public:

@@ -8,7 +8,7 @@
 
 #include <list>
 
-#include "platform/Win32.h"
+#include "platform/Runtime.h"
 
 class CTLV {
 public:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/CString.h"
+#include "platform/WindowSystem.h"
 
 class CDrawInfo {
 public:

@@ -16,7 +16,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/Win32.h"
+#include "platform/Runtime.h"
 
 class CSocket;
 class CMessageQueue;

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "platform/Win32.h"
+#include "platform/Runtime.h"
 
 class ByteReader {
 public:

@@ -1,4 +1,5 @@
 #include "tests/engine/EngineFixture.h"
+#include "platform/ui/Device.h"
 
 #include <chrono>
 

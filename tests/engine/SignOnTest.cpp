@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "tests/engine/EngineFixture.h"
+#include "platform/ui/Device.h"
 #include "tests/support/FakeProxy.h"
 #include "tests/support/Hex.h"
 

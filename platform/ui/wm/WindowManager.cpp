@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/controls/StandardControls.h"
 #include "platform/ui/shell/ScreenConfig.h"
 
 namespace platform::ui {
@@ -9,6 +10,11 @@ namespace platform::ui {
 WindowManager& Wm() {
     static WindowManager* manager = new WindowManager;  // lives until the process ends
     return *manager;
+}
+
+void StartWindowSystem() {
+    static std::once_flag once;
+    std::call_once(once, [] { RegisterStandardControls(); });
 }
 
 Window* Locked(HWND handle) {

@@ -69,6 +69,10 @@ struct WindowManager {
 
 WindowManager& Wm();
 
+// Registers the system's window classes (the controls) the first time a
+// window is made or a class looked up. Never call with the lock held.
+void StartWindowSystem();
+
 // Look-ups with the manager's lock held by the caller.
 Window* Locked(HWND handle);
 // Look-up that takes the lock itself; null (ERROR_INVALID_WINDOW_HANDLE

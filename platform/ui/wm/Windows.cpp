@@ -170,6 +170,7 @@ ATOM RegisterClassW(const WNDCLASSW* info) {
 }
 
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
+    StartWindowSystem();
     std::lock_guard<std::mutex> guard(Wm().lock);
     auto windowClass = FindClass(NameOf(className));
     if (!windowClass) {
@@ -182,6 +183,7 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
 }
 
 BOOL GetClassInfoW(HINSTANCE, LPCWSTR className, WNDCLASSW* info) {
+    StartWindowSystem();
     std::lock_guard<std::mutex> guard(Wm().lock);
     auto windowClass = FindClass(NameOf(className));
     if (!windowClass || !info) {
@@ -194,6 +196,7 @@ BOOL GetClassInfoW(HINSTANCE, LPCWSTR className, WNDCLASSW* info) {
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter) {
+    StartWindowSystem();
     auto window = std::make_shared<Window>();
     HWND handle;
     {

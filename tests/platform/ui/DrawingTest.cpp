@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Win32.h"
+#include "platform/ui/Device.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "UiFixture.h"
+#include "platform/ui/Device.h"
 
 TEST_F(UiTest, MessageBoxTakesTheQueuedAnswerAndIsRecorded) {
     HWND owner = Make(WS_VISIBLE, 0, 26, 240, 268);

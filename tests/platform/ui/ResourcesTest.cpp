@@ -1,4 +1,5 @@
 #include "UiFixture.h"
+#include "platform/ui/Device.h"
 
 #include <string>
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Win32.h"
+#include "platform/ui/Device.h"
 
 struct Recorded {
     HWND window;

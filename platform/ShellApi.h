@@ -1,0 +1,7 @@
+// The device's shell as the program sees it: message boxes, the wait
+// cursor, tap-and-hold, the navigation bar's ok button and notification
+// icons. Built on the window system.
+#pragma once
+
+#include "platform/WindowSystem.h"
+#include "platform/ui/Shell.h"

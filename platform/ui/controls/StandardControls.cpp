@@ -1,0 +1,8 @@
+// Registration of the standard control classes.
+#include "platform/ui/controls/StandardControls.h"
+
+namespace platform::ui {
+
+void RegisterStandardControls() {}
+
+}  // namespace platform::ui
