@@ -13,6 +13,7 @@
 #include "platform/runtime/Threads.h"
 #include "platform/runtime/Trace.h"
 #include "platform/runtime/Types.h"
+#include "platform/ui/CommonControls.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Resources.h"

@@ -6,6 +6,7 @@
 
 #include "platform/runtime/CodePage.h"
 #include "platform/runtime/Threads.h"
+#include "platform/ui/CommonControls.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/shell/ScreenConfig.h"
 #include "platform/ui/wm/MessageQueue.h"
@@ -194,6 +195,7 @@ BOOL GetClassInfoW(HINSTANCE, LPCWSTR className, WNDCLASSW* info) {
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter) {
+    RegisterCommonControls();
     auto window = std::make_shared<Window>();
     HWND handle;
     {
