@@ -6,6 +6,7 @@
 
 namespace platform::ui::controls {
 void RegisterListView();
+void RegisterComboBox();
 }  // namespace platform::ui::controls
 
 using namespace platform::ui::controls;
@@ -14,6 +15,7 @@ void RegisterCommonControls() {
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterListView();
+        RegisterComboBox();
     });
 }
 

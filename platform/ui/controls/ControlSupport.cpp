@@ -83,23 +83,24 @@ bool Contains(const RECT& rect, POINT point) {
     return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
 }
 
-namespace {
-
-// Simple upper-to-lower mapping of the scripts our texts use (Latin,
-// Latin-1, Cyrillic), independent of the C library's locale.
-char16_t Lower(char16_t c) {
+char16_t FoldCase(char16_t c) {
     if ((c >= u'A' && c <= u'Z') || (c >= 0x00C0 && c <= 0x00DE && c != 0x00D7) || (c >= 0x0410 && c <= 0x042F))
         return char16_t(c + 0x20);
     if (c >= 0x0400 && c <= 0x040F) return char16_t(c + 0x50);
     return c;
 }
 
-}  // namespace
+bool LessNoCase(const std::u16string& a, const std::u16string& b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (FoldCase(a[i]) != FoldCase(b[i])) return FoldCase(a[i]) < FoldCase(b[i]);
+    return a.size() < b.size();
+}
 
 bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
     if (prefix.size() > text.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
-        if (Lower(text[i]) != Lower(prefix[i])) return false;
+        if (FoldCase(text[i]) != FoldCase(prefix[i])) return false;
     return true;
 }
 

@@ -60,7 +60,11 @@ void FrameSolid(HDC dc, const RECT& rect, COLORREF colour);
 void DrawLine(HDC dc, const std::u16string& text, RECT rect, COLORREF colour, UINT align = DT_LEFT);
 bool Contains(const RECT& rect, POINT point);
 
-// Case-insensitive compare for the FIND*STRING messages.
+// Case-insensitive compare for the FIND*STRING messages and sorted lists:
+// the simple lower case of Latin, Latin-1 and Cyrillic letters, independent
+// of the C library's locale.
+char16_t FoldCase(char16_t c);
+bool LessNoCase(const std::u16string& a, const std::u16string& b);
 bool SameTextNoCase(const std::u16string& a, const std::u16string& b);
 bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix);
 
