@@ -4,4 +4,5 @@
 #pragma once
 
 #include "platform/WindowSystem.h"
+#include "platform/ui/CommonControls.h"
 #include "platform/ui/StandardControls.h"

@@ -143,7 +143,8 @@ bool StylusMessage(const RawInput& input, MSG& message) {
     if (input.kind == InputKind::StylusDown) {
         HWND topLevel = target;
         while (GetWindowLongW(topLevel, GWL_STYLE) & WS_CHILD) topLevel = GetParent(topLevel);
-        if (GetActiveWindow() != topLevel) SetActiveWindow(topLevel);
+        if (GetActiveWindow() != topLevel && !(GetWindowLongW(topLevel, GWL_EXSTYLE) & WS_EX_NOACTIVATE))
+            SetActiveWindow(topLevel);
     }
     if (hit.kind == HitKind::ScrollBar && !capture) {
         if (input.kind != InputKind::StylusDown) return false;

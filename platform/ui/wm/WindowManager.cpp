@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/CommonControls.h"
 #include "platform/ui/controls/StandardControls.h"
 #include "platform/ui/shell/ScreenConfig.h"
 
@@ -14,7 +15,10 @@ WindowManager& Wm() {
 
 void StartWindowSystem() {
     static std::once_flag once;
-    std::call_once(once, [] { RegisterStandardControls(); });
+    std::call_once(once, [] {
+        RegisterStandardControls();
+        RegisterCommonControls();
+    });
 }
 
 Window* Locked(HWND handle) {

@@ -6,6 +6,7 @@
 
 #include "platform/runtime/CodePage.h"
 #include "platform/runtime/Threads.h"
+#include "platform/ui/CommonControls.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/shell/ScreenConfig.h"
 #include "platform/ui/wm/MessageQueue.h"
