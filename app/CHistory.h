@@ -15,6 +15,7 @@
 // sent ones).
 #pragma once
 
+#include <string>
 #include <list>
 #include <vector>
 
