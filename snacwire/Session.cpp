@@ -44,7 +44,11 @@ void CSnacwire::OnConnect(int error) {
     FailSignIn(error);
 }
 
-void CSnacwire::OnSend(int) {}
+void CSnacwire::OnSend(int error) {
+    if (error) return;
+    EngineGuard guard(m_lock);
+    FlushOutgoing();
+}
 
 void CSnacwire::TraceSnac(const CSNACPacket& snac) const {
     char text[48];

@@ -116,6 +116,7 @@ void CSnacwire::ResetStream() {
 }
 
 void CSnacwire::DropSocket() {
+    m_outgoing.clear();  // what the old connection did not take is not for the next
     if (!m_pSocket) return;
     m_pSocket->Close();
     delete m_pSocket;

@@ -129,3 +129,54 @@ TEST_F(EngineTest, AnUnreadableLoginReplyThenASignInThatStalls) {
     EXPECT_EQ(engine->GetSessionState(), 0);
     EXPECT_EQ(engine->GetLoginStage(), 0);
 }
+
+TEST_F(EngineTest, APeerThatStopsReadingGetsWholePacketsAndRefusalsPastTheQueue) {
+    server.SetServerList(kUin, {Writer().U8(0).U16(2).Raw(Record("General", 1, 0, 1)).Raw(Record("222222", 1, 10, 0)).U32(0).Get()});
+    SignIn();
+    size_t before = server.Frames().size();
+    server.Session(kUin)->PauseReading(true);
+    constexpr int kMessages = 5000;
+    std::vector<int> accepted;  // the numbers SendMessageW reported as sent
+    int refused = 0;
+    for (int i = 0; i < kMessages; ++i) {
+        // Each text takes two packets.
+        std::string text = "message " + std::to_string(i) + " " + std::string(1900, 'x');
+        std::u16string wide(text.begin(), text.end());
+        if (engine->SendMessageW(u"222222", wide.c_str()) == 1)
+            accepted.push_back(i);
+        else
+            ++refused;
+    }
+    EXPECT_GT(refused, 0) << "the peer's buffers took all of it: the queue was never full";
+    server.Session(kUin)->PauseReading(false);
+
+    // What was reported as sent arrives whole and in order; nothing else does.
+    auto messagesSince = [&] {
+        std::vector<int> numbers;
+        std::vector<RecordedFrame> frames = server.Frames();
+        for (size_t i = before; i < frames.size(); ++i) {
+            const RecordedFrame& f = frames[i];
+            if (!f.snac || f.snac->family != 4 || f.snac->subtype != 6) continue;
+            std::string payload = oscar::ToString(f.snac->payload);
+            size_t at = payload.find("message ");
+            if (at != std::string::npos) numbers.push_back(std::atoi(payload.c_str() + at + 8));
+        }
+        return numbers;
+    };
+    // (Polled: a waiter that rescans ten thousand frames at each one slows the server.)
+    auto waitForMessages = [&](size_t count) {
+        for (int i = 0; i < 600 && server.SnacCount(0x0004, 0x0006) < count; ++i) Sleep(50);
+        return server.SnacCount(0x0004, 0x0006) >= count;
+    };
+    ASSERT_TRUE(waitForMessages(2 * accepted.size()));
+    // A marker packet after them: once it is in, nothing more is on its way.
+    EXPECT_EQ(engine->SendMessageW(u"222222", u"message -2 last"), 1);
+    ASSERT_TRUE(waitForMessages(2 * accepted.size() + 1));
+    EXPECT_EQ(server.SnacCount(0x0004, 0x0006), 2 * accepted.size() + 1);
+    std::vector<int> received = messagesSince();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back(), -2);
+    received.pop_back();
+    EXPECT_EQ(received, accepted);
+    EXPECT_EQ(engine->GetSessionState(), 2);
+}
