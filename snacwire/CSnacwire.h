@@ -116,7 +116,9 @@ private:
     // the memory cannot be had.
     bool GrowAssembly(DWORD needed);
     void FailSignIn(int result);
-    int LogoffLocked();
+    // Ends the session; `goodbye` sends the close frame first when the
+    // server still holds the connection.
+    int LogoffLocked(bool goodbye = true);
     void SignOnFrame(const BYTE* frame, int available);
     void SetStage(int stage);
     void TraceSnac(const CSNACPacket& snac) const;

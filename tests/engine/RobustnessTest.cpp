@@ -180,3 +180,15 @@ TEST_F(EngineTest, APeerThatStopsReadingGetsWholePacketsAndRefusalsPastTheQueue)
     EXPECT_EQ(received, accepted);
     EXPECT_EQ(engine->GetSessionState(), 2);
 }
+
+TEST_F(EngineTest, LogoffSaysGoodbyeWithACloseFrameBeforeClosing) {
+    SignIn();
+    engine->Logoff();
+    ASSERT_TRUE(events.WaitFor([](const Event& e) { return e.name == "OnLogoff"; }));
+    ASSERT_TRUE(server.WaitForFrame([](const RecordedFrame& f) { return !f.login && f.frame.channel == 4; }));
+    std::vector<RecordedFrame> frames = server.Frames();
+    auto last = std::find_if(frames.rbegin(), frames.rend(), [](const RecordedFrame& f) { return !f.login; });
+    ASSERT_NE(last, frames.rend());
+    EXPECT_EQ(last->frame.channel, 4);
+    EXPECT_TRUE(last->frame.data.empty());
+}
