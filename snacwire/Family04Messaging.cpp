@@ -31,6 +31,15 @@ std::vector<BYTE> AnsiBytes(const CString& text) {
     return bytes;
 }
 
+// Whether the device's code page represents every character of `text`.
+bool FitsCodePage(const CString& text) {
+    int length = text.GetLength();
+    if (length == 0 || GetACP() == CP_UTF8) return true;
+    BOOL replaced = FALSE;
+    int size = WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, &replaced);
+    return size > 0 && !replaced;
+}
+
 // The head both message packets share: cookie, message channel and the
 // other side's identifier; false when the identifier is too long to carry.
 bool WriteMessageHead(ByteWriter& writer, DWORD cookieHigh, DWORD cookieLow, WORD channel, const CString& id) {
@@ -257,6 +266,9 @@ int CSnacwire::SendMessageW(const WCHAR* id, const WCHAR* text) {
         CapabilityList capabilities = ContactCapabilities(item->presenceTlvs);
         unicode = HasCapability(capabilities, u"caRouteFinder") && HasCapability(capabilities, u"caUTF8support");
     }
+    // A text the device's code page cannot carry whole goes as UTF-16, never
+    // with characters silently replaced.
+    if (!unicode && !FitsCodePage(CString(text))) unicode = true;
     // A text too long for one packet goes out as several messages, each as
     // long as a packet takes, never cut inside a surrogate pair.
     std::vector<CString> parts;

@@ -192,3 +192,37 @@ TEST_F(EngineTest, LogoffSaysGoodbyeWithACloseFrameBeforeClosing) {
     EXPECT_EQ(last->frame.channel, 4);
     EXPECT_TRUE(last->frame.data.empty());
 }
+
+TEST_F(EngineTest, TextTheCodePageCannotCarryGoesAsUtf16ToAnOfflineContact) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the cases assume code page 1252";
+    server.SetServerList(kUin, {Writer().U8(0).U16(2).Raw(Record("General", 1, 0, 1)).Raw(Record("222222", 1, 10, 0)).U32(0).Get()});
+    SignIn();
+    struct Case {
+        const char16_t* text;
+        uint16_t charset;
+        Bytes bytes;  // the text fragment's bytes after charset and subset
+    } cases[] = {
+        {u"Hi", 0, Bytes{'H', 'i', 0}},                              // the ANSI path
+        {u"Caf\u00e9 \u20ac", 0, Bytes{'C', 'a', 'f', 0xE9, ' ', 0x80, 0}},  // all in 1252
+        {u"\u041f\u0440\u0438", 2, Hex("04 1F 04 40 04 38 00 00")},  // Cyrillic: never '?'
+        {u"a\U0001F600", 2, Hex("00 61 D8 3D DE 00 00 00")},         // outside the BMP
+    };
+    size_t sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text, c.text + 1));
+        ASSERT_EQ(engine->SendMessageW(u"222222", c.text), 1);
+        ASSERT_TRUE(WaitForSnacCount(0x0004, 0x0006, ++sent));
+        const oscar::Snac snac = *ClientSnacs(0x0004, 0x0006).back().snac;
+        std::vector<oscar::Tlv> tlvs = oscar::ParseTlvs(Bytes(snac.payload.begin() + 17, snac.payload.end()));
+        const oscar::Tlv* message = oscar::FindTlv(tlvs, 0x0002);
+        ASSERT_NE(message, nullptr);
+        oscar::Reader fragment(message->value);
+        fragment.Take(2);
+        fragment.Take(fragment.U16());
+        fragment.Take(2);
+        uint16_t length = fragment.U16();
+        EXPECT_EQ(fragment.U16(), c.charset);
+        fragment.U16();
+        EXPECT_EQ(ToHex(fragment.Take(length - 4u)), ToHex(c.bytes));
+    }
+}
