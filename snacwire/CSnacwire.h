@@ -37,6 +37,7 @@ constexpr int kLoginSessionClosed = -1;    // an established or connecting sessi
 constexpr int kLoginReplyUnreadable = -2;  // the login server answered neither a cookie nor a code
 constexpr int kLoginTimedOut = -3;         // a sign-on stage waited too long
 constexpr int kLoginStreamBroken = -4;     // the server's byte stream cannot be framed
+constexpr int kLoginServerListUnreadable = -5;  // not one record of the server list could be read
 
 class CSnacwire : public CProtocol {
 public:

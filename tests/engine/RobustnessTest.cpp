@@ -226,3 +226,47 @@ TEST_F(EngineTest, TextTheCodePageCannotCarryGoesAsUtf16ToAnOfflineContact) {
         EXPECT_EQ(ToHex(fragment.Take(length - 4u)), ToHex(c.bytes));
     }
 }
+
+TEST_F(EngineTest, AServerListReplyCutShortKeepsWhatWasReadAndAnUnreadableOneIsReported) {
+    // Three records announced; the third runs past the frame.
+    Bytes cut = Writer().U8(0).U16(3).Raw(Record("General", 1, 0, 1)).Raw(Record("222222", 1, 10, 0))
+                    .U16(6).Text("333333").U16(1).Get();
+    server.SetServerList(kUin, {cut});
+    SignIn();
+    EXPECT_EQ(ContactCount(engine->GetContactList()), 1u);
+    EXPECT_NE(engine->GetCLItem(CString(u"222222")), nullptr);
+    engine.reset();
+
+    // Not one whole record: the sign-on says so instead of showing an empty list.
+    server.SetServerList(kUin, {Writer().U8(0).U16(2).U16(7).Text("Gen").Get()});
+    MakeEngine();
+    engine->Login(0);
+    ASSERT_TRUE(events.WaitForLogin(kLoginServerListUnreadable));
+    EXPECT_EQ(engine->GetSessionState(), 0);
+}
+
+TEST_F(EngineTest, APresenceNoticeCutShortDoesNotTakeAContactOnline) {
+    server.SetServerList(kUin, {Writer().U8(0).U16(3).Raw(Record("General", 1, 0, 1)).Raw(Record("222222", 1, 10, 0))
+                                    .Raw(Record("333333", 1, 11, 0)).U32(0).Get()});
+    SignIn();
+    auto presence = [](const std::string& id, uint16_t count) {
+        return Writer().U8(uint8_t(id.size())).Text(id).U16(0).U16(count).Tlv16(0x0001, 0x0050)
+            .Tlv32(0x0006, 0x00000001).Get();
+    };
+    // Announces three TLVs and carries two.
+    server.Session(kUin)->SendSnac(0x0003, 0x000B, 0, 0, presence("222222", 3));
+    server.Session(kUin)->SendSnac(0x0003, 0x000B, 0, 0, presence("333333", 2));  // whole: a barrier
+    ASSERT_TRUE(events.WaitFor([](const Event& e) { return e.name == "OnContactLogin"; }));
+    for (const Event& e : events.Events()) {
+        if (e.name == "OnContactLogin") {
+            EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(e.item->GetID())), u"333333");
+        }
+    }
+    EXPECT_FALSE(engine->GetCLItem(CString(u"222222"))->IsOnline());
+
+    // Once online, a cut-short notice updates what it carries.
+    server.Session(kUin)->SendSnac(0x0003, 0x000B, 0, 0, presence("333333", 5));
+    ASSERT_TRUE(events.WaitFor([](const Event& e) { return e.name == "OnContactUpdate"; }));
+    EXPECT_TRUE(engine->GetCLItem(CString(u"333333"))->IsOnline());
+    EXPECT_EQ(engine->GetCLItem(CString(u"333333"))->status, 0x0100u);
+}
