@@ -105,13 +105,29 @@ DWORD CSnacwire::UinNumber(const CString& uin) {
 bool CSnacwire::Send(CICQPacket& packet, unsigned int bufferSize) {
     EngineGuard guard(m_lock);
     if (!m_pSocket) return false;
-    // Numbered and sent under one lock, so the wire carries the numbers in order.
-    packet.sequence = GetSequence();
     std::vector<BYTE> buffer(bufferSize);
+    // Numbered and queued under one lock, so the wire carries the numbers in order.
+    WORD sequence = m_sequence;
+    packet.sequence = GetSequence();
     unsigned int size = packet.Pack(buffer.data(), bufferSize);
-    if (size == 0) return false;
-    m_pSocket->Send(buffer.data(), static_cast<int>(size), 0);
+    if (size == 0 || m_outgoing.size() + size > kSendQueueLimit) {
+        m_sequence = sequence;  // the number was not used: the stream has no gap
+        if (size != 0) Trace(u"Send queue full\n");
+        return false;
+    }
+    // A packet goes into the queue whole or not at all; the socket takes
+    // from its front as much as it can, now and on each ready-to-send event.
+    m_outgoing.insert(m_outgoing.end(), buffer.data(), buffer.data() + size);
+    FlushOutgoing();
     return true;
+}
+
+void CSnacwire::FlushOutgoing() {
+    while (m_pSocket && !m_outgoing.empty()) {
+        int taken = m_pSocket->Send(m_outgoing.data(), static_cast<int>(m_outgoing.size()), 0);
+        if (taken <= 0) return;  // full for now (or broken: the close event follows)
+        m_outgoing.erase(m_outgoing.begin(), m_outgoing.begin() + taken);
+    }
 }
 
 void CSnacwire::SendPlainSnac(WORD family, WORD subtype, DWORD requestId, const BYTE* payload, WORD payloadSize) {

@@ -28,12 +28,17 @@ class CSNACPacket;
 // The assembly buffer's usual size; it grows for a larger frame (up to what
 // the frame's length field allows) and shrinks again with a new connection.
 constexpr DWORD kAssemblySize = 8192;
+// How many bytes may wait for a peer that does not read: about sixty long
+// messages. Past it a send fails (and SendMessageW reports 0) instead of
+// the memory growing without end.
+constexpr size_t kSendQueueLimit = 64 * 1024;
 
 // Results reported through OnLogin besides 0 and the servers' codes.
 constexpr int kLoginSessionClosed = -1;    // an established or connecting session closed
 constexpr int kLoginReplyUnreadable = -2;  // the login server answered neither a cookie nor a code
 constexpr int kLoginTimedOut = -3;         // a sign-on stage waited too long
 constexpr int kLoginStreamBroken = -4;     // the server's byte stream cannot be framed
+constexpr int kLoginServerListUnreadable = -5;  // not one record of the server list could be read
 
 class CSnacwire : public CProtocol {
 public:
@@ -156,7 +161,9 @@ private:
     // the memory cannot be had.
     bool GrowAssembly(DWORD needed);
     void FailSignIn(int result);
-    int LogoffLocked();
+    // Ends the session; `goodbye` sends the close frame first when the
+    // server still holds the connection.
+    int LogoffLocked(bool goodbye = true);
     void SignOnFrame(const BYTE* frame, int available);
     void SetStage(int stage);
     void TraceSnac(const CSNACPacket& snac) const;
@@ -180,9 +187,12 @@ private:
     void ClearPending();
     void ClearSSI();
     void LoadSSIInfo(const class CSRV_SSIxREPLY& reply);
-    // Numbers, packs and sends one packet; false when there is no socket or
-    // the packet does not fit the buffer.
+    // Numbers and packs one packet and queues it whole for the connection;
+    // false when there is no socket, the packet does not fit the buffer, or
+    // the queue is full (the peer has stopped reading).
     bool Send(CICQPacket& packet, unsigned int bufferSize = 1024);
+    // Hands the socket as much of the queue as it takes now.
+    void FlushOutgoing();
     void SendPlainSnac(WORD family, WORD subtype, DWORD requestId, const BYTE* payload = nullptr,
                        WORD payloadSize = 0);
     void Trace(const char16_t* line) const;
@@ -194,6 +204,9 @@ private:
     // Guards everything below; recursive because handlers call each other.
     mutable EngineLock m_lock;
     CSocket* m_pSocket = nullptr;
+    // Bytes of whole packets the socket has not taken yet; emptied with the
+    // connection.
+    std::vector<BYTE> m_outgoing;
     CBuffer m_assembly;
     DWORD m_streamGeneration = 0;  // counts the streams the buffer has held
     WORD m_sequence;

@@ -31,6 +31,7 @@ int CSRV_USER_ONLINE::Parse(const BYTE* in, int available) {
         id = id.Remove(u' ').ToLower();
     tlvs.clear();
     ReadTlvs(data, tlvs, count);
+    complete = tlvs.size() == count;
     return static_cast<int>(kFrameHeaderSize) + length;
 }
 
@@ -53,6 +54,21 @@ void CSnacwire::Family03Receive(const CSNACPacket& snac, const BYTE* frame, int 
     ContactListGuard guard(m_contactList);
     bool wasOnline = item->online != 0;
     if (snac.subtype == 0x000B) {
+        if (!presence.complete) {
+            // Cut short: what was read is applied to a contact already
+            // online; it is not enough to take one online.
+            if (!wasOnline) return;
+            for (const CTLV& tlv : presence.tlvs) {
+                CTLVCol merged;
+                for (const CTLV& kept : item->presenceTlvs)
+                    if (kept.GetType() != tlv.GetType()) merged.push_back(kept);
+                merged.push_back(tlv);
+                item->presenceTlvs = merged;
+            }
+            if (presence.tlvs.GetTLV(0x0006)) item->status = PresenceStatus(item->presenceTlvs);
+            Post(kEventContactUpdate, item);
+            return;
+        }
         item->online = 1;
         item->status = PresenceStatus(presence.tlvs);
         item->presenceTlvs = presence.tlvs;

@@ -34,6 +34,7 @@ public:
     CString id;  // screen names without blanks and in lower case
     WORD warningLevel = 0;
     CTLVCol tlvs;
+    bool complete = false;  // all the TLVs the count announces were read
 };
 using CSRV_USER_OFFLINE = CSRV_USER_ONLINE;
 

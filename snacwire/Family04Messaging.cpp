@@ -32,6 +32,15 @@ std::vector<BYTE> AnsiBytes(const CString& text) {
     return bytes;
 }
 
+// Whether the device's code page represents every character of `text`.
+bool FitsCodePage(const CString& text) {
+    int length = text.GetLength();
+    if (length == 0 || GetACP() == CP_UTF8) return true;
+    BOOL replaced = FALSE;
+    int size = WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, &replaced);
+    return size > 0 && !replaced;
+}
+
 // The head both message packets share: cookie, message channel and the
 // other side's identifier; false when the identifier is too long to carry.
 bool WriteMessageHead(ByteWriter& writer, DWORD cookieHigh, DWORD cookieLow, WORD channel, const CString& id) {
@@ -290,34 +299,57 @@ int CSnacwire::SendMessageW(const WCHAR* id, const WCHAR* text) {
         CapabilityList capabilities = ContactCapabilities(item->presenceTlvs);
         unicode = HasCapability(capabilities, u"caRouteFinder") && HasCapability(capabilities, u"caUTF8support");
     }
+    // A text the device's code page cannot carry whole goes as UTF-16, never
+    // with characters silently replaced.
+    if (!unicode && !FitsCodePage(CString(text))) unicode = true;
     // A text too long for one packet goes out as several messages, each as
     // long as a packet takes, never cut inside a surrogate pair.
+    std::vector<CString> parts;
+    size_t total = 0;
     CString rest(text);
-    bool sentAll = true;
     do {
         int length = rest.GetLength();
+        unsigned int packed = 0;
         auto fits = [&](int count) {
             BYTE probe[kSendBuffer];
             CCLI_SEND_ICBM_CH1 message(0, 0, 0, 0, item->id, rest.SubString(0, count), unicode);
-            return message.Pack(probe, kSendBuffer) != 0;
+            packed = message.Pack(probe, kSendBuffer);
+            return packed != 0;
         };
-        int take = length;
+        // Every character takes at least one byte (two in UTF-16): the first
+        // guess is exact for single-byte code pages and UTF-16, and bounds
+        // the search otherwise.
+        if (!fits(0)) return 0;  // the identifier alone does not fit
+        int take = std::min(length, static_cast<int>(kSendBuffer - packed) / (unicode ? 2 : 1));
         if (!fits(take)) {
-            int low = 0, high = length;  // fits(low) holds, fits(high) does not
+            int low = 0, high = take;  // fits(low) holds, fits(high) does not
             while (high - low > 1) {
                 int middle = (low + high) / 2;
                 (fits(middle) ? low : high) = middle;
             }
             take = low;
+        }
+        if (take < length) {
             WCHAR last = take > 0 ? static_cast<const WCHAR*>(rest)[take - 1] : 0;
-            if (last >= 0xD800 && last <= 0xDBFF) --take;
+            if (last >= 0xD800 && last <= 0xDBFF) --take;  // never between the halves of a pair
             if (take <= 0) return 0;  // not even one character fits: the identifier is too long
         }
-        CCLI_SEND_ICBM_CH1 message(0, NewRequestId(), Random(), Random(), item->id, rest.SubString(0, take), unicode);
-        sentAll = Send(message, kSendBuffer) && sentAll;
+        fits(take);
+        parts.push_back(rest.SubString(0, take));
+        total += packed;
         rest = rest.SubString(take, length - take);
     } while (rest.GetLength() > 0);
-    return sentAll ? 1 : 0;
+    // The whole text is queued or none of it: a message reported as sent
+    // never arrives cut short.
+    if (m_outgoing.size() + total > kSendQueueLimit) {
+        Trace(u"Send queue full\n");
+        return 0;
+    }
+    for (const CString& part : parts) {
+        CCLI_SEND_ICBM_CH1 message(0, NewRequestId(), Random(), Random(), item->id, part, unicode);
+        if (!Send(message, kSendBuffer)) return 0;
+    }
+    return 1;
 }
 
 CICQCLItem* CSnacwire::ContactForMessage(const CString& id) {

@@ -29,17 +29,22 @@ int CSRV_SSIxREPLY::Parse(const BYTE* in, int available) {
     version = data.Read8();
     WORD count = data.Read16();
     records.clear();
-    for (WORD i = 0; i < count && data.Ok(); ++i) {
+    complete = false;
+    if (!data.Ok()) return 0;
+    // A reply whose count or records disagree with its length keeps the
+    // records that were read whole; `complete` tells the engine the rest
+    // was lost.
+    for (WORD i = 0; i < count; ++i) {
         SsiRecord record;
         if (!ReadSsiRecord(data, record)) break;
         records.push_back(std::move(record));
     }
-    lastChange = data.Read32();
-    if (!data.Ok()) {
-        records.clear();
-        return 0;
+    if (records.size() == count) {
+        lastChange = data.Read32();
+        complete = data.Ok();
     }
-    return header + static_cast<int>(data.Position());
+    if (!complete && records.empty() && count > 0) return 0;  // nothing usable at all
+    return static_cast<int>(kFrameHeaderSize) + length;
 }
 
 namespace {

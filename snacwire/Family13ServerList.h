@@ -25,7 +25,9 @@ struct SsiRecord {
 };
 
 // 0x0013/0x0006: the list, or one part of it. Records are read only within
-// the frame; one that runs past it rejects the packet.
+// the frame; a reply cut short (a record running past the frame, fewer
+// records than its count, no time stamp) keeps the records read whole and
+// is marked incomplete; one with no whole record at all is rejected.
 class CSRV_SSIxREPLY : public CServerPacket<CSNACPacket> {
 public:
     int Parse(const BYTE* in, int available) override;
@@ -33,6 +35,7 @@ public:
     BYTE version = 0;
     std::vector<SsiRecord> records;
     DWORD lastChange = 0;
+    bool complete = false;
 };
 
 // Reads one record; false when it runs past the reader's bytes.

@@ -44,7 +44,11 @@ void CSnacwire::OnConnect(int error) {
     FailSignIn(error);
 }
 
-void CSnacwire::OnSend(int) {}
+void CSnacwire::OnSend(int error) {
+    if (error) return;
+    EngineGuard guard(m_lock);
+    FlushOutgoing();
+}
 
 void CSnacwire::TraceSnac(const CSNACPacket& snac) const {
     char text[48];
@@ -58,7 +62,7 @@ void CSnacwire::EndSession(int result) {
         Post(kEventMenuChanged);
         m_sessionState = 0;
     }
-    LogoffLocked();
+    LogoffLocked(false);  // the connection is gone or unusable: nothing to say
 }
 
 bool CSnacwire::GrowAssembly(DWORD needed) {
@@ -152,10 +156,7 @@ void CSnacwire::Channel4Receive(const BYTE* frame, int available) {
     bool elsewhere = reason->GetDataLength() >= 2 && CBuffer::Unpack16(reason->GetData()) == 0x0001;
     Warning(CLocalizationManager::GetString(elsewhere ? IDS_OTHER_LOGIN_TEXT : IDS_DISCONNECTED_TEXT),
             CLocalizationManager::GetString(elsewhere ? IDS_OTHER_LOGIN_CAPTION : IDS_DISCONNECTED_CAPTION));
-    Trace(u"Send CLI_GOODBYE\n");
-    CICQPacket goodbye(4, 0, 0);
-    Send(goodbye, 16);
-    LogoffLocked();
+    LogoffLocked();  // says goodbye, then closes
 }
 
 void CSnacwire::OnClose(int) {
@@ -174,7 +175,16 @@ int CSnacwire::Logoff() {
     return LogoffLocked();
 }
 
-int CSnacwire::LogoffLocked() {
+int CSnacwire::LogoffLocked(bool goodbye) {
+    // A connection the server still holds is left as real clients leave it:
+    // with an empty close frame (channel 4), handed to the socket before it
+    // closes.
+    if (goodbye && m_pSocket && m_loginStage >= 2) {
+        Trace(u"Send CLI_GOODBYE\n");
+        CICQPacket frame(4, 0, 0);
+        Send(frame, 16);
+        FlushOutgoing();
+    }
     DropSocket();
     ContactListGuard listGuard(m_contactList);
     m_contactList.ForEachContact([this](CICQCLItem* item) {

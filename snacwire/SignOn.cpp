@@ -116,6 +116,7 @@ void CSnacwire::ResetStream() {
 }
 
 void CSnacwire::DropSocket() {
+    m_outgoing.clear();  // what the old connection did not take is not for the next
     if (!m_pSocket) return;
     m_pSocket->Close();
     delete m_pSocket;
@@ -256,10 +257,16 @@ void CSnacwire::SignOnFrame(const BYTE* frame, int available) {
                 bool keep = false;
                 if ((*found)->kind == kSeqServerList) {
                     CSRV_SSIxREPLY reply;
-                    if (reply.Parse(frame, available)) {
-                        LoadSSIInfo(reply);
-                        keep = snac.MoreFollow();
+                    if (!reply.Parse(frame, available)) {
+                        // Not one record could be read: an empty list would
+                        // pass for the user's real one.
+                        Trace(u"Server list unreadable\n");
+                        EndSession(kLoginServerListUnreadable);
+                        return;
                     }
+                    if (!reply.complete) Trace(u"Server list reply cut short: keeping what was read\n");
+                    LoadSSIInfo(reply);
+                    keep = snac.MoreFollow();
                 }
                 if (!keep) {
                     delete *found;

@@ -347,6 +347,16 @@ int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, LPCWSTR units, int unitC
     return result;
 }
 
+UINT AnsiCodePageForLocale(const char* locale) {
+    // The languages written in Cyrillic whose devices use code page 1251.
+    static const char* const kCyrillic[] = {"ru", "uk", "be", "bg", "mk", "sr", "kk", "ky", "tg", "mn"};
+    if (!locale) return 1252;
+    size_t language = std::strcspn(locale, "_.@");
+    for (const char* code : kCyrillic)
+        if (language == std::strlen(code) && std::strncmp(locale, code, language) == 0) return 1251;
+    return 1252;
+}
+
 UINT GetACP() {
     // Read once: the device's code page does not change while it runs, and
     // getenv must not race with a later setenv elsewhere.
@@ -355,6 +365,13 @@ UINT GetACP() {
         if (value) {
             if (std::strcmp(value, "1251") == 0) return UINT{1251};
             if (std::strcmp(value, "65001") == 0) return UINT{CP_UTF8};
+            return UINT{1252};
+        }
+        // As the device takes it from its regional settings: the user's
+        // locale, in the usual order of precedence.
+        for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char* locale = std::getenv(name);
+            if (locale && *locale) return AnsiCodePageForLocale(locale);
         }
         return UINT{1252};
     }();

@@ -4,7 +4,7 @@
 // the result of every failure (the reason through GetLastError).
 //
 // Code pages known here: CP_ACP (the device's ANSI code page, taken from
-// the ZAVO_CODEPAGE environment variable, 1252 when unset), 1251 (Cyrillic),
+// ZAVO_CODEPAGE or the user's locale, see GetACP), 1251 (Cyrillic),
 // 1252 (Western European) and CP_UTF8 (65001).
 #pragma once
 
@@ -35,8 +35,13 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteCount,
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR units, int unitCount, LPSTR bytes,
                         int byteCount, LPCSTR defaultChar, BOOL* usedDefaultChar);
 
-// The device's ANSI code page (ZAVO_CODEPAGE, default 1252).
+// The device's ANSI code page: ZAVO_CODEPAGE (1251, 1252 or 65001; any
+// other value 1252), else the one the user's locale (LC_ALL, LC_CTYPE, LANG)
+// implies, else 1252.
 UINT GetACP();
+// The ANSI code page of a locale name such as "ru_RU.UTF-8": 1251 for the
+// languages written in Cyrillic, otherwise 1252.
+UINT AnsiCodePageForLocale(const char* locale);
 
 // Lower-case mapping of one UTF-16 unit, as the platform's towlower does:
 // the simple Unicode lower-case mapping for units of the Basic Multilingual

@@ -129,3 +129,144 @@ TEST_F(EngineTest, AnUnreadableLoginReplyThenASignInThatStalls) {
     EXPECT_EQ(engine->GetSessionState(), 0);
     EXPECT_EQ(engine->GetLoginStage(), 0);
 }
+
+TEST_F(EngineTest, APeerThatStopsReadingGetsWholePacketsAndRefusalsPastTheQueue) {
+    server.SetServerList(kUin, {Writer().U8(0).U16(2).Raw(Record("General", 1, 0, 1)).Raw(Record("222222", 1, 10, 0)).U32(0).Get()});
+    SignIn();
+    size_t before = server.Frames().size();
+    server.Session(kUin)->PauseReading(true);
+    constexpr int kMessages = 5000;
+    std::vector<int> accepted;  // the numbers SendMessageW reported as sent
+    int refused = 0;
+    for (int i = 0; i < kMessages; ++i) {
+        // Each text takes two packets.
+        std::string text = "message " + std::to_string(i) + " " + std::string(1900, 'x');
+        std::u16string wide(text.begin(), text.end());
+        if (engine->SendMessageW(u"222222", wide.c_str()) == 1)
+            accepted.push_back(i);
+        else
+            ++refused;
+    }
+    EXPECT_GT(refused, 0) << "the peer's buffers took all of it: the queue was never full";
+    server.Session(kUin)->PauseReading(false);
+
+    // What was reported as sent arrives whole and in order; nothing else does.
+    auto messagesSince = [&] {
+        std::vector<int> numbers;
+        std::vector<RecordedFrame> frames = server.Frames();
+        for (size_t i = before; i < frames.size(); ++i) {
+            const RecordedFrame& f = frames[i];
+            if (!f.snac || f.snac->family != 4 || f.snac->subtype != 6) continue;
+            std::string payload = oscar::ToString(f.snac->payload);
+            size_t at = payload.find("message ");
+            if (at != std::string::npos) numbers.push_back(std::atoi(payload.c_str() + at + 8));
+        }
+        return numbers;
+    };
+    // (Polled: a waiter that rescans ten thousand frames at each one slows the server.)
+    auto waitForMessages = [&](size_t count) {
+        for (int i = 0; i < 600 && server.SnacCount(0x0004, 0x0006) < count; ++i) Sleep(50);
+        return server.SnacCount(0x0004, 0x0006) >= count;
+    };
+    ASSERT_TRUE(waitForMessages(2 * accepted.size()));
+    // A marker packet after them: once it is in, nothing more is on its way.
+    EXPECT_EQ(engine->SendMessageW(u"222222", u"message -2 last"), 1);
+    ASSERT_TRUE(waitForMessages(2 * accepted.size() + 1));
+    EXPECT_EQ(server.SnacCount(0x0004, 0x0006), 2 * accepted.size() + 1);
+    std::vector<int> received = messagesSince();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back(), -2);
+    received.pop_back();
+    EXPECT_EQ(received, accepted);
+    EXPECT_EQ(engine->GetSessionState(), 2);
+}
+
+TEST_F(EngineTest, LogoffSaysGoodbyeWithACloseFrameBeforeClosing) {
+    SignIn();
+    engine->Logoff();
+    ASSERT_TRUE(events.WaitFor([](const Event& e) { return e.name == "OnLogoff"; }));
+    ASSERT_TRUE(server.WaitForFrame([](const RecordedFrame& f) { return !f.login && f.frame.channel == 4; }));
+    std::vector<RecordedFrame> frames = server.Frames();
+    auto last = std::find_if(frames.rbegin(), frames.rend(), [](const RecordedFrame& f) { return !f.login; });
+    ASSERT_NE(last, frames.rend());
+    EXPECT_EQ(last->frame.channel, 4);
+    EXPECT_TRUE(last->frame.data.empty());
+}
+
+TEST_F(EngineTest, TextTheCodePageCannotCarryGoesAsUtf16ToAnOfflineContact) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the cases assume code page 1252";
+    server.SetServerList(kUin, {Writer().U8(0).U16(2).Raw(Record("General", 1, 0, 1)).Raw(Record("222222", 1, 10, 0)).U32(0).Get()});
+    SignIn();
+    struct Case {
+        const char16_t* text;
+        uint16_t charset;
+        Bytes bytes;  // the text fragment's bytes after charset and subset
+    } cases[] = {
+        {u"Hi", 0, Bytes{'H', 'i', 0}},                              // the ANSI path
+        {u"Caf\u00e9 \u20ac", 0, Bytes{'C', 'a', 'f', 0xE9, ' ', 0x80, 0}},  // all in 1252
+        {u"\u041f\u0440\u0438", 2, Hex("04 1F 04 40 04 38 00 00")},  // Cyrillic: never '?'
+        {u"a\U0001F600", 2, Hex("00 61 D8 3D DE 00 00 00")},         // outside the BMP
+    };
+    size_t sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text, c.text + 1));
+        ASSERT_EQ(engine->SendMessageW(u"222222", c.text), 1);
+        ASSERT_TRUE(WaitForSnacCount(0x0004, 0x0006, ++sent));
+        const oscar::Snac snac = *ClientSnacs(0x0004, 0x0006).back().snac;
+        std::vector<oscar::Tlv> tlvs = oscar::ParseTlvs(Bytes(snac.payload.begin() + 17, snac.payload.end()));
+        const oscar::Tlv* message = oscar::FindTlv(tlvs, 0x0002);
+        ASSERT_NE(message, nullptr);
+        oscar::Reader fragment(message->value);
+        fragment.Take(2);
+        fragment.Take(fragment.U16());
+        fragment.Take(2);
+        uint16_t length = fragment.U16();
+        EXPECT_EQ(fragment.U16(), c.charset);
+        fragment.U16();
+        EXPECT_EQ(ToHex(fragment.Take(length - 4u)), ToHex(c.bytes));
+    }
+}
+
+TEST_F(EngineTest, AServerListReplyCutShortKeepsWhatWasReadAndAnUnreadableOneIsReported) {
+    // Three records announced; the third runs past the frame.
+    Bytes cut = Writer().U8(0).U16(3).Raw(Record("General", 1, 0, 1)).Raw(Record("222222", 1, 10, 0))
+                    .U16(6).Text("333333").U16(1).Get();
+    server.SetServerList(kUin, {cut});
+    SignIn();
+    EXPECT_EQ(ContactCount(engine->GetContactList()), 1u);
+    EXPECT_NE(engine->GetCLItem(CString(u"222222")), nullptr);
+    engine.reset();
+
+    // Not one whole record: the sign-on says so instead of showing an empty list.
+    server.SetServerList(kUin, {Writer().U8(0).U16(2).U16(7).Text("Gen").Get()});
+    MakeEngine();
+    engine->Login(0);
+    ASSERT_TRUE(events.WaitForLogin(kLoginServerListUnreadable));
+    EXPECT_EQ(engine->GetSessionState(), 0);
+}
+
+TEST_F(EngineTest, APresenceNoticeCutShortDoesNotTakeAContactOnline) {
+    server.SetServerList(kUin, {Writer().U8(0).U16(3).Raw(Record("General", 1, 0, 1)).Raw(Record("222222", 1, 10, 0))
+                                    .Raw(Record("333333", 1, 11, 0)).U32(0).Get()});
+    SignIn();
+    auto presence = [](const std::string& id, uint16_t count) {
+        return Writer().U8(uint8_t(id.size())).Text(id).U16(0).U16(count).Tlv16(0x0001, 0x0050)
+            .Tlv32(0x0006, 0x00000001).Get();
+    };
+    // Announces three TLVs and carries two.
+    server.Session(kUin)->SendSnac(0x0003, 0x000B, 0, 0, presence("222222", 3));
+    server.Session(kUin)->SendSnac(0x0003, 0x000B, 0, 0, presence("333333", 2));  // whole: a barrier
+    ASSERT_TRUE(events.WaitFor([](const Event& e) { return e.name == "OnContactLogin"; }));
+    for (const Event& e : events.Events()) {
+        if (e.name == "OnContactLogin") {
+            EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(e.item->GetID())), u"333333");
+        }
+    }
+    EXPECT_FALSE(engine->GetCLItem(CString(u"222222"))->IsOnline());
+
+    // Once online, a cut-short notice updates what it carries.
+    server.Session(kUin)->SendSnac(0x0003, 0x000B, 0, 0, presence("333333", 5));
+    ASSERT_TRUE(events.WaitFor([](const Event& e) { return e.name == "OnContactUpdate"; }));
+    EXPECT_TRUE(engine->GetCLItem(CString(u"333333"))->IsOnline());
+    EXPECT_EQ(engine->GetCLItem(CString(u"333333"))->status, 0x0100u);
+}

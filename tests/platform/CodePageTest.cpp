@@ -440,8 +440,23 @@ TEST(CodePageTest, LoneSurrogatesEncodeAsReplacementChar) {
     EXPECT_EQ(Bytes(bytes, bytes + 3), (Bytes{0xEF, 0xBF, 0xBD}));
 }
 
+TEST(CodePageTest, AnsiCodePageFollowsTheLocale) {
+    const struct {
+        const char* locale;
+        UINT codePage;
+    } cases[] = {
+        {"ru_RU.UTF-8", 1251}, {"ru", 1251}, {"uk_UA", 1251}, {"be_BY@latin", 1251}, {"bg_BG.CP1251", 1251},
+        {"en_US.UTF-8", 1252}, {"de_DE", 1252}, {"C", 1252}, {"POSIX", 1252}, {"", 1252}, {"rus", 1252},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AnsiCodePageForLocale(c.locale), c.codePage) << c.locale;
+    EXPECT_EQ(AnsiCodePageForLocale(nullptr), 1252u);
+}
+
 TEST(CodePageTest, AnsiCodePageDefaultsTo1252) {
     if (std::getenv("ZAVO_CODEPAGE")) GTEST_SKIP() << "ZAVO_CODEPAGE is set";
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char* locale = std::getenv(name); locale && *locale && AnsiCodePageForLocale(locale) != 1252)
+            GTEST_SKIP() << "the locale asks for another code page";
     EXPECT_EQ(GetACP(), 1252u);
     EXPECT_EQ(Decode(CP_ACP, {0x80, 0x81}), u"€\u0081");
     EXPECT_EQ(Encode(CP_ACP, u"Ÿ"), (Bytes{0x9F}));

@@ -74,6 +74,10 @@ void Connection::Run() {
     uint8_t buffer[4096];
     bool stalled = false;
     while (!server_.stopping_ && !closed_) {
+        if (paused_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
         pollfd waiting{fd_, POLLIN, 0};
         if (::poll(&waiting, 1, 50) <= 0) continue;
         ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
@@ -261,6 +265,14 @@ bool TestServer::WaitForSnacCount(uint16_t family, uint16_t subtype, size_t coun
             if (f.snac && f.snac->family == family && f.snac->subtype == subtype) ++seen;
         return seen >= count;
     });
+}
+
+size_t TestServer::SnacCount(uint16_t family, uint16_t subtype) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    size_t seen = 0;
+    for (const RecordedFrame& f : frames_)
+        if (f.snac && f.snac->family == family && f.snac->subtype == subtype) ++seen;
+    return seen;
 }
 
 void TestServer::OnLoginFrame(Connection& connection, const Frame& frame) {

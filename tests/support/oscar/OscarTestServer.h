@@ -46,6 +46,9 @@ public:
     void SendRaw(const Bytes& bytes);
     // Closes the connection from the server's side.
     void Close();
+    // Stops (true) or resumes reading what the client sends, as a peer
+    // whose buffers are full would.
+    void PauseReading(bool paused) { paused_ = paused; }
 
     // The fields below change on the connection's thread under the
     // server's lock; other threads read them under it too.
@@ -67,6 +70,7 @@ private:
     FrameAssembler assembler_;
     std::thread thread_;
     std::atomic<bool> closed_{false};
+    std::atomic<bool> paused_{false};
 };
 
 using Responder = std::function<void(Connection&, const Snac&)>;
@@ -127,6 +131,9 @@ public:
     int Accepted() const { return accepted_; }
     // The accounts' details, their saves and the directory searches.
     Directory& People() { return *directory_; }
+    // How many SNACs of this kind clients have sent (no copy of the frames:
+    // cheap enough to poll while thousands arrive).
+    size_t SnacCount(uint16_t family, uint16_t subtype) const;
 
 private:
     friend class Connection;
