@@ -221,6 +221,19 @@ TEST_F(UserInfo, EditingOfflineSavesNothingAndTellsTheUser) {
     EXPECT_TRUE(server.People().Saves().empty());
 }
 
+TEST_F(UserInfo, RefusedSaveIsToldAndTheServersDetailsReturn) {
+    server.People().SetDetails(kUin, Alice());
+    SignIn();
+    ASSERT_TRUE(WaitUntil([&] { return engine->GetOwnFullInfo().affiliations[0].category == 200; }));
+    server.People().SetFault(DirectoryFault::RefuseSaves);
+    CFullUserInfo edited = engine->GetOwnFullInfo();
+    edited.nick = CString(u"refused");
+    DeviceQueueMessageBoxAnswer(IDOK);
+    EXPECT_EQ(engine->SaveOwnDetails(DetailsPart::Basic, edited), 1);  // sent
+    ASSERT_TRUE(WaitUntil([] { return DeviceShownMessageBoxes().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(engine->GetOwnFullInfo().nick) == u"alice"; }));
+}
+
 TEST_F(UserInfo, EmailListIsReplacedNotRepeatedOnEachView) {
     server.People().SetDetails("222222", Alice());
     SignIn();
