@@ -302,7 +302,7 @@ enum StringId : int {
     IDS_KEY_RESULT_DETAILS = 24603,             // search results menu: user details
     IDS_KEY_RESULT_ADD = 24604,                 // search results menu: add to contact list
     // User details and search
-    IDS_DETAILS_NOT_SAVED_TEXT = 24700,         // text: own details edited while offline
+    IDS_DETAILS_NOT_SAVED_TEXT = 24700,         // text: own details not saved (offline or refused)
     IDS_DETAILS_NOT_SAVED_CAPTION = 24701,      // caption: own details not saved
     IDS_SEARCH_BAD_UIN_TEXT = 24702,            // text: the typed ICQ number is not a number
     IDS_SEARCH_BAD_UIN_CAPTION = 24703,         // caption: the typed ICQ number is not a number

@@ -115,6 +115,9 @@ public:
     // Search (Search.cpp). 1 when started; 0 offline, for no or an empty
     // request, or while another search still receives results.
     virtual int Find(CICQFindInfo* find);
+    // The by-number search with the number as the user typed it: anything
+    // but a number from 1 to 4294967295 is refused with a message.
+    int FindByTypedNumber(const CString& text);
     // A copy of the results so far.
     std::vector<CUserInfo> GetSerachResult() const;
     bool IsSearchRunning() const;

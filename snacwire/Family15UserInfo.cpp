@@ -270,6 +270,15 @@ void CSRV_META_AFFILATIONS_USERINFO::Apply(CFullUserInfo& info) const {
     for (int i = 0; i < CFullUserInfo::kAffiliations; ++i) info.affiliations[i] = m_values.affiliations[i];
 }
 
+int CSRV_META_SAVE_ACK::Parse(const BYTE* in, int available) {
+    int parsed = CSRV_META_REPLY::Parse(in, available);
+    if (!parsed || metaType != kMetaInformationReply) return 0;
+    ByteReader reader(body, bodySize);
+    WORD subtype = reader.Read16LE();
+    result = reader.Read8();
+    return reader.Ok() && subtype == kInfoSaveAck ? parsed : 0;
+}
+
 CSRV_META_USERINFO* NewUserInfoReader(WORD subtype) {
     switch (subtype) {
     case kInfoBasic: return new CSRV_META_BASIC_USERINFO;

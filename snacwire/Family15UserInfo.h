@@ -132,6 +132,15 @@ protected:
     WORD Expected() const override { return kInfoAffiliations; }
 };
 
+// Meta reply 0x07DA subtype 0x0C3F: whether the server kept a save.
+class CSRV_META_SAVE_ACK : public CSRV_META_REPLY {
+public:
+    int Parse(const BYTE* in, int available) override;
+    bool Succeeded() const { return result == kMetaResultSuccess; }
+
+    BYTE result = 0;
+};
+
 // The reader of a details part by its subtype; null for any other subtype.
 CSRV_META_USERINFO* NewUserInfoReader(WORD subtype);
 

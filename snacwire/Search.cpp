@@ -2,6 +2,8 @@
 // protocol loop and handed to the result page as copies.
 #include <cstdio>
 
+#include "core/CLocalizationManager.h"
+
 #include "snacwire/CSnacwire.h"
 
 int CSnacwire::Find(CICQFindInfo* find) {
@@ -38,6 +40,17 @@ int CSnacwire::Find(CICQFindInfo* find) {
     if (!sent) m_searchFlag = 0;
     if (m_resultWindow) PostMessageW(m_resultWindow, WM_USER + 1, 0, 0);
     return sent ? 1 : 0;
+}
+
+int CSnacwire::FindByTypedNumber(const CString& text) {
+    CICQFindInfo find;
+    if (!ParseUinText(text, find.number)) {
+        EngineGuard guard(m_lock);
+        Warning(CLocalizationManager::GetString(IDS_SEARCH_BAD_UIN_TEXT),
+                CLocalizationManager::GetString(IDS_SEARCH_BAD_UIN_CAPTION));
+        return 0;
+    }
+    return Find(&find);
 }
 
 void CSnacwire::SearchResult(const CSRV_USER_FOUND& found) {

@@ -42,7 +42,18 @@ void CSnacwire::InformationReply(const BYTE* frame, int available) {
         return;
     }
     CSRV_META_USERINFO head;
-    if (head.Parse(frame, available)) LoadUserInfo(head.replySubtype, frame, available);
+    if (head.Parse(frame, available)) {
+        LoadUserInfo(head.replySubtype, frame, available);
+        return;
+    }
+    CSRV_META_SAVE_ACK ack;
+    if (ack.Parse(frame, available) && !ack.Succeeded()) {
+        // The server refused a save: what the user sees must be what it
+        // keeps, so ask for it again, and say the edit was not saved.
+        RequesFullInfo(&m_selfItem);
+        Warning(CLocalizationManager::GetString(IDS_DETAILS_NOT_SAVED_TEXT),
+                CLocalizationManager::GetString(IDS_DETAILS_NOT_SAVED_CAPTION));
+    }
 }
 
 void CSnacwire::LoadUserInfo(WORD subtype, const BYTE* frame, int available) {

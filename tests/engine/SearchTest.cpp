@@ -156,6 +156,20 @@ TEST_F(Search, EmptySearchesAreRefusedAndBlockNothing) {
     EXPECT_EQ(Run(number), (std::vector<DWORD>{200001}));
 }
 
+TEST_F(Search, TypedNumbersThatAreNoNumbersAreRefusedWithAMessage) {
+    SignIn();
+    for (const char16_t* typed : {u"abc", u"0", u"4294967296", u""}) {
+        DeviceQueueMessageBoxAnswer(IDOK);
+        EXPECT_EQ(engine->FindByTypedNumber(CString(typed)), 0);
+    }
+    EXPECT_EQ(DeviceShownMessageBoxes().size(), 4u);
+    EXPECT_FALSE(engine->IsSearchRunning());
+    EXPECT_EQ(engine->FindByTypedNumber(CString(u" 200002 ")), 1);
+    ASSERT_TRUE(WaitUntil([&] { return !engine->IsSearchRunning(); }));
+    ASSERT_EQ(engine->GetSerachResult().size(), 1u);
+    EXPECT_EQ(engine->GetSerachResult()[0].number, 200002u);
+}
+
 TEST_F(Search, UnfinishedSearchIsReplacedOnceQuiet) {
     SignIn();
     server.People().NeverAnswerSearches(true);

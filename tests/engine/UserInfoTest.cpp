@@ -1,7 +1,9 @@
 // User details against the loopback server: the eight reply parts filed
 // into the own item, a contact and a detail-only item; saves read back by
 // another engine; faults of the server's replies.
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <optional>
 
 #include "platform/ui/Device.h"
@@ -221,6 +223,19 @@ TEST_F(UserInfo, EditingOfflineSavesNothingAndTellsTheUser) {
     EXPECT_TRUE(server.People().Saves().empty());
 }
 
+TEST_F(UserInfo, RefusedSaveIsToldAndTheServersDetailsReturn) {
+    server.People().SetDetails(kUin, Alice());
+    SignIn();
+    ASSERT_TRUE(WaitUntil([&] { return engine->GetOwnFullInfo().affiliations[0].category == 200; }));
+    server.People().SetFault(DirectoryFault::RefuseSaves);
+    CFullUserInfo edited = engine->GetOwnFullInfo();
+    edited.nick = CString(u"refused");
+    DeviceQueueMessageBoxAnswer(IDOK);
+    EXPECT_EQ(engine->SaveOwnDetails(DetailsPart::Basic, edited), 1);  // sent
+    ASSERT_TRUE(WaitUntil([] { return DeviceShownMessageBoxes().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(engine->GetOwnFullInfo().nick) == u"alice"; }));
+}
+
 TEST_F(UserInfo, EmailListIsReplacedNotRepeatedOnEachView) {
     server.People().SetDetails("222222", Alice());
     SignIn();
@@ -302,4 +317,35 @@ TEST_F(UserInfo, DetailOnlyItemTakesItsRepliesAndGoesUnderTheLock) {
         ContactListGuard guard(engine->GetContactList());
         EXPECT_TRUE(engine->GetTempItems().empty());
     }
+}
+
+TEST_F(UserInfo, ReadersOnOtherThreadsNeverSeeHalfAReply) {
+    server.People().SetDetails("222222", Alice());
+    SignIn();
+    CICQCLItem* contact = engine->GetCLItem(CString(u"222222"));
+    ASSERT_NE(contact, nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    // A page and the contact list reading while the loop files replies.
+    std::thread reader([&] {
+        while (!stop) {
+            CFullUserInfo copy = engine->GetFullInfo(contact);
+            CString name = contact->GetName();
+            CString alias = engine->GetUserAlias();
+            if (copy.emails.size() != 0 && copy.emails.size() != 2) ADD_FAILURE() << copy.emails.size();
+            (void)name.GetLength();
+            (void)alias.GetLength();
+            ++reads;
+        }
+    });
+    for (int round = 0; round < 10; ++round) {
+        size_t before = DetailRequests();
+        ASSERT_EQ(engine->RequesFullInfo(contact), 1);
+        ASSERT_TRUE(WaitForSnacCount(0x0015, 0x0002, before + 1));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return engine->GetFullInfo(contact).affiliations[0].category == 200; }));
+    ASSERT_TRUE(WaitUntil([&] { return reads > 100; }));
+    stop = true;
+    reader.join();
+    EXPECT_EQ(Text(contact->GetName()), u"alice");
 }

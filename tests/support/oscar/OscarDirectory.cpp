@@ -317,6 +317,10 @@ void Directory::Save(Connection& c, const Snac& s, uint32_t ownUin, const Bytes&
     {
         std::lock_guard<std::mutex> guard(lock_);
         saves_.push_back(tlvs);
+        if (fault_ == DirectoryFault::RefuseSaves) {
+            SendReply(c, s, ownUin, seq, 0x0C3F, 0x14, {}, false);
+            return;
+        }
         Details& d = details_[std::to_string(ownUin)];
         std::map<uint16_t, std::string*> strings = {
             {0x0154, &d.nick},       {0x0140, &d.first},       {0x014A, &d.last},        {0x0190, &d.homeCity},

@@ -59,6 +59,7 @@ enum class DirectoryFault {
     FailBasic,         // the basic part answers result 0x14
     OverlongString,    // the basic part's nick claims more bytes than the packet holds
     TooManyInterests,  // the interests part carries six entries
+    RefuseSaves,       // saves are answered with result 0x14 and not kept
 };
 
 class Directory {
