@@ -4,9 +4,10 @@
 #pragma once
 
 enum StringId : int {
-    // Program window
-    IDS_APP_TITLE = 1,                          // window title
-    IDS_APP_CLASS = 2,                          // window class name
+    // List menu (the window title and class "Zavo" are the program's own
+    // resource strings 1 and 2, not language strings)
+    IDS_LISTMENU_SELECT = 1,                    // soft key: open or choose the selected entry
+    IDS_LISTMENU_BACK = 2,                      // soft key: back one level
     // Main menu
     IDS_MAINMENU_KEY = 10100,                   // caption of the main-menu soft key
     IDS_MAINMENU_SHOW_GROUPS = 10101,           // item: show groups (check mark)

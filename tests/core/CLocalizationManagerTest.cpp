@@ -47,7 +47,8 @@ TEST_F(LanguagesFixture, LoadsTheChosenLanguageAndListsAll) {
     CLocalizationManager::Init(CString(u"Russian"));
     EXPECT_EQ(Languages(), (std::set<std::u16string>{u"English", u"Russian"}));
     EXPECT_EQ(Text(CLocalizationManager::GetString(IDS_MAINMENU_EXIT)), u"Выход");
-    EXPECT_EQ(Text(CLocalizationManager::GetString(IDS_APP_TITLE)), u"Zavo");
+    EXPECT_EQ(Text(CLocalizationManager::GetString(IDS_LISTMENU_SELECT)), u"Выбрать");
+    EXPECT_EQ(Text(CLocalizationManager::GetString(IDS_LISTMENU_BACK)), u"Назад");
 }
 
 TEST_F(LanguagesFixture, UnknownLanguageFallsBackToEnglish) {

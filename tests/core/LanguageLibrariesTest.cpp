@@ -49,8 +49,9 @@ protected:
 TEST(LanguageLibraries, TheHeaderNamesTheKnownNumbers) {
     auto numbers = NamedNumbers();
     ASSERT_GT(numbers.size(), 200u);
-    EXPECT_EQ(numbers.at(IDS_APP_TITLE), "IDS_APP_TITLE");
-    EXPECT_EQ(numbers.at(1), "IDS_APP_TITLE");
+    // 1 and 2 are the list menu's soft keys in every language.
+    EXPECT_EQ(numbers.at(1), "IDS_LISTMENU_SELECT");
+    EXPECT_EQ(numbers.at(2), "IDS_LISTMENU_BACK");
     EXPECT_TRUE(numbers.count(10801) && numbers.count(10802));  // sign-in failure
     EXPECT_TRUE(numbers.count(23000) && numbers.count(23001) && numbers.count(23700));
 }
@@ -73,6 +74,18 @@ TEST_P(LanguageLibrary, DefinesEveryNamedTextAndNothingElse) {
         EXPECT_LE(length, 254) << name << " is longer than a text may be";
     }
     for (UINT number : defined) EXPECT_TRUE(numbers.count(number)) << "text " << number << " has no name";
+}
+
+TEST_P(LanguageLibrary, ListMenuKeysAreSelectAndBack) {
+    // The list menu labels its soft keys with strings 1 and 2; they read as
+    // the other Select and Back keys of the same language.
+    WCHAR select[64], back[64], otherSelect[64], otherBack[64];
+    ASSERT_GT(LoadStringW(module, IDS_LISTMENU_SELECT, select, 64), 0);
+    ASSERT_GT(LoadStringW(module, IDS_LISTMENU_BACK, back, 64), 0);
+    ASSERT_GT(LoadStringW(module, IDS_KEY_PICTURE_SELECT, otherSelect, 64), 0);
+    ASSERT_GT(LoadStringW(module, IDS_KEY_PICTURE_BACK, otherBack, 64), 0);
+    EXPECT_EQ(std::u16string(select), std::u16string(otherSelect));
+    EXPECT_EQ(std::u16string(back), std::u16string(otherBack));
 }
 
 TEST_P(LanguageLibrary, LoadStringCutsToTheBuffer) {

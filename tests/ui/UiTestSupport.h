@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/Win32.h"
 #include "platform/ui/Device.h"
@@ -34,3 +36,53 @@ protected:
     }
     void TearDown() override { DeviceRunUntilIdle(); }
 };
+
+// Compares a rectangle of the screen (screen coordinates) with a reference
+// PNG under tests/ui/golden/, allowing a small difference per channel (font
+// rasterisers differ a little between versions). ZAVO_UPDATE_GOLDEN=1
+// writes the reference instead; a mismatch writes NAME_err.png beside it.
+inline void ExpectScreenMatchesGolden(RECT area, const std::string& name) {
+    int width = area.right - area.left, height = area.bottom - area.top;
+    // One snapshot of the composed screen, cut to the area.
+    std::string shot = ::testing::TempDir() + "zavo_ui_screen.png";
+    std::vector<DWORD> screen;
+    int screenWidth = 0, screenHeight = 0;
+    ASSERT_TRUE(DeviceSaveScreen(shot.c_str(), FALSE));
+    ASSERT_TRUE(DeviceLoadPng(shot.c_str(), screen, screenWidth, screenHeight));
+    std::vector<DWORD> pixels(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[size_t(y) * size_t(width) + size_t(x)] =
+                screen[size_t(area.top + y) * size_t(screenWidth) + size_t(area.left + x)];
+    std::string path = std::string(ZAVO_TEST_SOURCE_DIR) + "/tests/ui/golden/" + name + ".png";
+    if (const char* update = std::getenv("ZAVO_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        ASSERT_TRUE(DeviceSavePng(path.c_str(), pixels, width, height));
+        return;
+    }
+    std::vector<DWORD> reference;
+    int w = 0, h = 0;
+    ASSERT_TRUE(DeviceLoadPng(path.c_str(), reference, w, h)) << path << " is missing (ZAVO_UPDATE_GOLDEN=1 makes it)";
+    ASSERT_EQ(w, width);
+    ASSERT_EQ(h, height);
+    int differing = 0;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((pixels[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF)) > 24) {
+                ++differing;
+                break;
+            }
+    if (differing > int(pixels.size() / 200)) {
+        std::string errors = std::string(ZAVO_TEST_SOURCE_DIR) + "/tests/ui/golden/" + name + "_err.png";
+        DeviceSavePng(errors.c_str(), pixels, width, height);
+        ADD_FAILURE() << differing << " pixels differ from " << path << "; this run's picture is " << errors;
+    }
+}
+
+// A font description for the controls' items.
+inline LOGFONTW TestFont(int height = -12, const char16_t* face = u"Tahoma") {
+    LOGFONTW font{};
+    font.lfHeight = height;
+    font.lfWeight = FW_NORMAL;
+    for (int i = 0; face[i] && i < LF_FACESIZE - 1; ++i) font.lfFaceName[i] = face[i];
+    return font;
+}
