@@ -7,6 +7,8 @@
 namespace platform::ui::controls {
 void RegisterListView();
 void RegisterComboBox();
+void RegisterListBox();
+void RegisterUpDown();
 }  // namespace platform::ui::controls
 
 using namespace platform::ui::controls;
@@ -16,6 +18,8 @@ void RegisterCommonControls() {
     std::call_once(once, [] {
         RegisterListView();
         RegisterComboBox();
+        RegisterListBox();
+        RegisterUpDown();
     });
 }
 
