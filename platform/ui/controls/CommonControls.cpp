@@ -9,6 +9,7 @@ void RegisterListView();
 void RegisterComboBox();
 void RegisterListBox();
 void RegisterUpDown();
+void RegisterTabControl();
 }  // namespace platform::ui::controls
 
 using namespace platform::ui::controls;
@@ -20,6 +21,7 @@ void RegisterCommonControls() {
         RegisterComboBox();
         RegisterListBox();
         RegisterUpDown();
+        RegisterTabControl();
     });
 }
 
