@@ -10,6 +10,7 @@ void RegisterComboBox();
 void RegisterListBox();
 void RegisterUpDown();
 void RegisterTabControl();
+void RegisterToolbar();
 }  // namespace platform::ui::controls
 
 using namespace platform::ui::controls;
@@ -22,6 +23,7 @@ void RegisterCommonControls() {
         RegisterListBox();
         RegisterUpDown();
         RegisterTabControl();
+        RegisterToolbar();
     });
 }
 
