@@ -11,6 +11,7 @@ void RegisterListBox();
 void RegisterUpDown();
 void RegisterTabControl();
 void RegisterToolbar();
+void RegisterDateTimePicker();
 }  // namespace platform::ui::controls
 
 using namespace platform::ui::controls;
@@ -24,6 +25,7 @@ void RegisterCommonControls() {
         RegisterUpDown();
         RegisterTabControl();
         RegisterToolbar();
+        RegisterDateTimePicker();
     });
 }
 
