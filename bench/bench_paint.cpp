@@ -71,5 +71,71 @@ void FullRepaint(benchmark::State& state) {
 
 }  // namespace
 
+// A 10,000-row owner-drawn list view filling the screen, scrolled a page
+// at a time: each step repaints the rows the page brings (the parent draws
+// each row with a fill, an icon and a line of text) and composes the
+// screen. Goal: well under 2 ms per page.
+LRESULT CALLBACK RowHostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MEASUREITEM) {
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 18;
+        return TRUE;
+    }
+    if (message != WM_DRAWITEM) return DefWindowProcW(window, message, wParam, lParam);
+    static const char16_t* names[] = {u"Alice", u"Борис Петров", u"Carol (away)", u"Dmitri", u"Eve from work"};
+    auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+    HBRUSH fill = CreateSolidBrush((draw->itemState & ODS_SELECTED) ? RGB(0xC4, 0xFF, 0xC4) : RGB(0xE0, 0xFF, 0xE0));
+    FillRect(draw->hDC, &draw->rcItem, fill);
+    DeleteObject(fill);
+    ImageList_Draw(g_icons, int(draw->itemID % 2), draw->hDC, draw->rcItem.left + 2, draw->rcItem.top + 1, ILD_TRANSPARENT);
+    HGDIOBJ oldFont = SelectObject(draw->hDC, g_font);
+    SetBkMode(draw->hDC, TRANSPARENT);
+    RECT text{draw->rcItem.left + 20, draw->rcItem.top, draw->rcItem.right, draw->rcItem.bottom};
+    DrawTextW(draw->hDC, names[draw->itemID % 5], -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    SelectObject(draw->hDC, oldFont);
+    return TRUE;
+}
+
+void OwnerDrawnListPageScroll(benchmark::State& state) {
+    setenv("ZAVO_BACKEND", "headless", 1);
+    WNDCLASSW info{};
+    info.lpfnWndProc = RowHostProcedure;
+    info.lpszClassName = u"BenchRowHost";
+    RegisterClassW(&info);
+    if (!g_icons) {
+        g_icons = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
+        std::vector<DWORD> pixels(16 * 16, 0xFF2080E0u);
+        ImageList_AddIcon(g_icons, CreateIconFromPixels(16, 16, pixels.data()));
+        ImageList_AddIcon(g_icons, CreateIconFromPixels(16, 16, pixels.data()));
+    }
+    if (!g_font) g_font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Tahoma");
+    HWND host = CreateWindowExW(0, u"BenchRowHost", u"Zavo", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
+                                nullptr);
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL |
+                                LVS_OWNERDRAWFIXED | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS,
+                                0, 0, 240, 320, host, reinterpret_cast<HMENU>(1001), nullptr, nullptr);
+    LVCOLUMNW column{LVCF_WIDTH, 0, 240, nullptr, 0, 0, 0, 0};
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    for (int i = 0; i < 10000; ++i) {
+        LVITEMW item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = i;
+        item.lParam = i;
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    DeviceRunUntilIdle();
+    for (auto _ : state) {
+        if (SendMessageW(list, LVM_GETTOPINDEX, 0, 0) + SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0) >= 10000)
+            SendMessageW(list, WM_VSCROLL, SB_TOP, 0);
+        else
+            SendMessageW(list, WM_VSCROLL, SB_PAGEDOWN, 0);
+        UpdateWindow(list);
+        benchmark::DoNotOptimize(DeviceGetPixel(120, 160));
+    }
+    DestroyWindow(host);
+}
+
 BENCHMARK(FullRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(OwnerDrawnListPageScroll)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

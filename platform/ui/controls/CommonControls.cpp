@@ -7,6 +7,11 @@
 namespace platform::ui::controls {
 void RegisterListView();
 void RegisterComboBox();
+void RegisterListBox();
+void RegisterUpDown();
+void RegisterTabControl();
+void RegisterToolbar();
+void RegisterDateTimePicker();
 }  // namespace platform::ui::controls
 
 using namespace platform::ui::controls;
@@ -16,6 +21,11 @@ void RegisterCommonControls() {
     std::call_once(once, [] {
         RegisterListView();
         RegisterComboBox();
+        RegisterListBox();
+        RegisterUpDown();
+        RegisterTabControl();
+        RegisterToolbar();
+        RegisterDateTimePicker();
     });
 }
 

@@ -304,6 +304,7 @@ LRESULT CALLBACK ListViewProcedure(HWND window, UINT message, WPARAM wParam, LPA
     case WM_SETFONT:
         DefWindowProcW(window, message, wParam, lParam);
         lv.rowHeight = 0;  // measured again when next needed
+        lv.headerHeight = -1;
         if (LOWORD(lParam)) InvalidateAll(lv);
         return 0;
     case WM_SETREDRAW:

@@ -123,7 +123,8 @@ int RowHeight(ListViewState& state) {
 }
 
 int HeaderHeight(ListViewState& state) {
-    return ShowsHeader(state) ? LineHeight(FontOf(state.window)) + 4 : 0;
+    if (state.headerHeight < 0) state.headerHeight = ShowsHeader(state) ? LineHeight(FontOf(state.window)) + 4 : 0;
+    return state.headerHeight;
 }
 
 int RowsPerPage(ListViewState& state) {

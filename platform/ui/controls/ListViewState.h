@@ -38,6 +38,7 @@ struct ListViewState {
     HIMAGELIST smallImages = nullptr;
     HIMAGELIST stateImages = nullptr;
     int rowHeight = 0;  // 0: not measured yet (owner-drawn rows ask the parent when first needed)
+    int headerHeight = -1;  // -1: not measured yet
     int top = 0;        // first row shown
     int focused = -1;
     int selectionMark = -1;

@@ -29,6 +29,10 @@ struct InputQueue {
     DWORD lastDownTime = 0;
     POINT lastDown{};
     bool stylusDown = false;
+    // A scroll-bar thumb being dragged: its window, and how far below the
+    // thumb's top the stylus took hold of it.
+    HWND thumbWindow = nullptr;
+    int thumbGrip = 0;
 };
 
 InputQueue& Input() {
@@ -39,7 +43,7 @@ InputQueue& Input() {
 constexpr DWORD kDoubleTapMilliseconds = 500;
 constexpr int kTapTolerance = 5;
 
-enum class HitKind { None, Client, ScrollBar };
+enum class HitKind { None, Client, ScrollBar, ScrollThumb };
 
 struct Hit {
     HitKind kind = HitKind::None;
@@ -66,15 +70,18 @@ Hit HitTest(POINT at) {
             RECT client = ClientRectOf(*window);
             if (local.x >= client.right && local.x < client.right + ScrollBarWidth(*window) && local.y >= 0 &&
                 local.y < client.bottom) {
-                // The scroll bar: arrows at both ends, the track between.
+                // The scroll bar: arrows at both ends, the track between
+                // with the thumb in it.
                 int arrow = ScrollBarWidth(*window);
-                const ScrollBar& bar = window->vertical;
-                int range = std::max(1, bar.maximum - bar.minimum + 1);
-                int track = std::max(1, int(client.bottom) - 2 * arrow);
-                int thumb = arrow + int(int64_t(bar.position - bar.minimum) * track / range);
+                ScrollThumb thumb;
+                bool hasThumb = ScrollThumbOf(*window, thumb);
+                int inTrack = int(local.y) - arrow;
+                if (local.y >= arrow && local.y < client.bottom - arrow && hasThumb && inTrack >= thumb.top &&
+                    inTrack < thumb.top + thumb.length)
+                    return Hit{HitKind::ScrollThumb, window->handle, local, SB_THUMBTRACK};
                 WORD code = local.y < arrow                    ? SB_LINEUP
                             : local.y >= client.bottom - arrow ? SB_LINEDOWN
-                            : local.y < thumb                  ? SB_PAGEUP
+                            : inTrack < thumb.top              ? SB_PAGEUP
                                                                : SB_PAGEDOWN;
                 return Hit{HitKind::ScrollBar, window->handle, local, code};
             }
@@ -118,6 +125,62 @@ bool Deliver(const MSG& made, MSG& message) {
     return false;
 }
 
+// Dragging a scroll bar's thumb: SB_THUMBTRACK with each new position
+// while the stylus moves (the position also in the bar's track position,
+// for ranges past 16 bits), SB_THUMBPOSITION and SB_ENDSCROLL when it is
+// lifted. The window moves the thumb itself when it sets the new position.
+bool ThumbMessage(const RawInput& input, const Hit& hit, POINT at, MSG& message) {
+    InputQueue& queue = Input();
+    HWND window;
+    int grip;
+    {
+        std::lock_guard<std::mutex> guard(queue.lock);
+        if (input.kind == InputKind::StylusDown && !queue.thumbWindow) {
+            queue.thumbWindow = hit.window;
+            queue.thumbGrip = 0;
+        }
+        window = queue.thumbWindow;
+        grip = queue.thumbGrip;
+        if (input.kind == InputKind::StylusUp) queue.thumbWindow = nullptr;
+    }
+    int track = 0;
+    bool moved = false;
+    {
+        std::lock_guard<std::mutex> guard(Wm().lock);
+        Window* object = Locked(window);
+        if (!object) {
+            std::lock_guard<std::mutex> inputGuard(queue.lock);
+            queue.thumbWindow = nullptr;
+            return false;
+        }
+        ScrollThumb thumb;
+        bool hasThumb = ScrollThumbOf(*object, thumb);
+        int arrow = ScrollBarWidth(*object);
+        int inTrack = int(at.y - ScreenOriginOfClient(object).y) - arrow;
+        if (input.kind == InputKind::StylusDown) {
+            grip = hasThumb ? inTrack - thumb.top : 0;
+            object->vertical.track = object->vertical.position;
+        } else if (input.kind == InputKind::StylusMove && hasThumb) {
+            int wanted = ScrollPositionAt(*object, thumb, inTrack - grip);
+            moved = wanted != object->vertical.track;
+            object->vertical.track = wanted;
+        }
+        track = object->vertical.track;
+    }
+    if (input.kind == InputKind::StylusDown) {
+        std::lock_guard<std::mutex> guard(queue.lock);
+        queue.thumbGrip = grip;
+        return false;
+    }
+    if (input.kind == InputKind::StylusMove) {
+        if (!moved) return false;
+        return Deliver(MSG{window, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, track), 0, Now(), at}, message);
+    }
+    bool delivered = Deliver(MSG{window, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, track), 0, Now(), at}, message);
+    PostMessageW(window, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    return delivered;
+}
+
 bool StylusMessage(const RawInput& input, MSG& message) {
     POINT at{input.x, input.y};
     if (input.kind == InputKind::StylusDown && at.y < Screen().navigationHeight()) {
@@ -138,6 +201,15 @@ bool StylusMessage(const RawInput& input, MSG& message) {
             hit.client = POINT{at.x - origin.x, at.y - origin.y};
         }
     }
+    // A thumb being dragged takes the stylus wherever it goes, off the
+    // window and off the screen too.
+    bool dragging;
+    {
+        std::lock_guard<std::mutex> guard(Input().lock);
+        dragging = Input().thumbWindow != nullptr;
+    }
+    if (dragging || (hit.kind == HitKind::ScrollThumb && !capture && input.kind == InputKind::StylusDown))
+        return ThumbMessage(input, hit, at, message);
     if (!target) return false;
     InputQueue& queue = Input();
     if (input.kind == InputKind::StylusDown) {
@@ -225,6 +297,7 @@ void ClearInput() {
     std::lock_guard<std::mutex> guard(Input().lock);
     Input().events.clear();
     Input().lastDownWindow = nullptr;
+    Input().thumbWindow = nullptr;
 }
 
 bool InputPending() {

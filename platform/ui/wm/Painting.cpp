@@ -41,7 +41,6 @@ void DrawScrollBar(Surface& surface, Window* window) {
     if (IsShown(window)) {
         RECT bar{origin.x + client.right, origin.y, origin.x + client.right + width, origin.y + client.bottom};
         clip = bar;
-        const ScrollBar& state = window->vertical;
         FillPixels(surface, clip, bar, PixelFromColour(GetSysColor(COLOR_SCROLLBAR)));
         uint32_t face = PixelFromColour(GetSysColor(COLOR_BTNFACE));
         uint32_t dark = PixelFromColour(GetSysColor(COLOR_BTNSHADOW));
@@ -57,13 +56,9 @@ void DrawScrollBar(Surface& surface, Window* window) {
             FillPixels(surface, clip, RECT{cx - row, up.top + width / 3 + row, cx + row + 1, up.top + width / 3 + row + 1}, arrow);
             FillPixels(surface, clip, RECT{cx - row, down.bottom - width / 3 - row - 1, cx + row + 1, down.bottom - width / 3 - row}, arrow);
         }
-        int range = state.maximum - state.minimum + 1;
-        int track = int(bar.bottom - bar.top) - 2 * width;
-        if (range > 1 && track > 4 && int(state.page) < range) {
-            int thumb = std::max(width / 2, state.page ? int(int64_t(track) * state.page / range) : width);
-            int travel = range - int(std::max<UINT>(state.page, 1));
-            int offset = travel > 0 ? int(int64_t(track - thumb) * (state.position - state.minimum) / travel) : 0;
-            RECT box{bar.left, bar.top + width + offset, bar.right, bar.top + width + offset + thumb};
+        ScrollThumb thumb;
+        if (ScrollThumbOf(*window, thumb)) {
+            RECT box{bar.left, bar.top + width + thumb.top, bar.right, bar.top + width + thumb.top + thumb.length};
             FillPixels(surface, clip, box, face);
             FillPixels(surface, clip, RECT{box.left, box.bottom - 1, box.right, box.bottom}, dark);
         }
@@ -276,3 +271,31 @@ BOOL GetScrollRange(HWND handle, int bar, int* minimum, int* maximum) {
     *maximum = info.nMax;
     return TRUE;
 }
+
+namespace platform::ui {
+
+bool ScrollThumbOf(const Window& window, ScrollThumb& thumb) {
+    const ScrollBar& state = window.vertical;
+    int width = ScrollBarWidth(window);
+    int range = state.maximum - state.minimum + 1;
+    int track = int(ClientRectOf(window).bottom) - 2 * width;
+    if (!width || range <= 1 || track <= 4 || int(state.page) >= range) return false;
+    thumb.track = track;
+    thumb.length = std::max(width / 2, state.page ? int(int64_t(track) * state.page / range) : width);
+    int travel = range - int(std::max<UINT>(state.page, 1));
+    thumb.top = travel > 0 ? int(int64_t(track - thumb.length) * (state.position - state.minimum) / travel) : 0;
+    return true;
+}
+
+int ScrollPositionAt(const Window& window, const ScrollThumb& thumb, int top) {
+    const ScrollBar& state = window.vertical;
+    int range = state.maximum - state.minimum + 1;
+    int travel = range - int(std::max<UINT>(state.page, 1));
+    int room = thumb.track - thumb.length;
+    if (room <= 0 || travel <= 0) return state.minimum;
+    top = std::clamp(top, 0, room);
+    // Rounded to the nearest position, so the thumb follows the stylus.
+    return state.minimum + int((int64_t(top) * travel + room / 2) / room);
+}
+
+}  // namespace platform::ui

@@ -99,6 +99,18 @@ RECT VisibleClientOnSurface(Window* window);
 POINT ScreenOriginOfClient(Window* window);
 bool IsShown(Window* window);  // it and every ancestor visible
 
+// The thumb of the window's vertical scroll bar: its top and length in
+// pixels from the top of the bar's track (below the up arrow), and the
+// track's length. False when the bar shows no thumb (nothing to scroll).
+struct ScrollThumb {
+    int top = 0;
+    int length = 0;
+    int track = 0;
+};
+bool ScrollThumbOf(const Window& window, ScrollThumb& thumb);
+// The scroll position a thumb whose top lies at `top` stands for.
+int ScrollPositionAt(const Window& window, const ScrollThumb& thumb, int top);
+
 // Calls the window procedure on this thread (no lock held).
 LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -75,7 +75,8 @@ LRESULT CALLBACK ControlTest::HostProcedure(HWND window, UINT message, WPARAM wP
         default: break;
         }
         s_log.push_back(line);
-        if (header->code == LVN_ITEMCHANGING || header->code == TCN_SELCHANGING) return s_refuseChanging;
+        if (header->code == LVN_ITEMCHANGING || header->code == TCN_SELCHANGING || header->code == UDN_DELTAPOS)
+            return s_refuseChanging;
         return 0;
     }
     case WM_COMMAND: {

@@ -273,3 +273,93 @@ TEST_F(ListViewTest, DrawsHeaderRowsColoursAndSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+class ScrollThumbTest : public ControlTest {
+protected:
+    // A window with its own scroll bar that writes down each WM_VSCROLL.
+    static LRESULT CALLBACK Scrolled(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_VSCROLL) {
+            SCROLLINFO info{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+            GetScrollInfo(window, SB_VERT, &info);
+            s_log.push_back(std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)) + " track " +
+                            std::to_string(info.nTrackPos));
+            if (LOWORD(wParam) == SB_THUMBPOSITION) SetScrollPos(window, SB_VERT, HIWORD(wParam), TRUE);
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+};
+
+TEST_F(ScrollThumbTest, AWindowsOwnScrollBarReportsTheDragInOrder) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = Scrolled;
+    windowClass.lpszClassName = u"Scrolled";
+    RegisterClassW(&windowClass);
+    HWND window = MakeControl(u"Scrolled", WS_VSCROLL, 0, 0, 100, 120);
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+    SetScrollInfo(window, SB_VERT, &info, TRUE);
+    RECT client{};
+    GetClientRect(window, &client);
+    int arrow = GetSystemMetrics(SM_CXVSCROLL);
+    POINT grab{client.right + arrow / 2, arrow + 2};
+    ClientToScreen(window, &grab);
+    Take();
+    DeviceStylusDown(grab.x, grab.y);
+    DeviceStylusMove(grab.x, grab.y);      // no movement: nothing
+    DeviceStylusMove(grab.x, grab.y + 1000);  // far below: the last position
+    DeviceStylusUp(grab.x, grab.y + 1000);
+    DeviceRunUntilIdle();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"5 90 track 90", "4 90 track 90", "8 0 track 90"}));
+    EXPECT_EQ(GetScrollPos(window, SB_VERT), 90);
+    // Later taps are ordinary again: the up arrow steps a line.
+    POINT up{grab.x, grab.y - arrow};
+    DeviceTap(up.x, up.y);
+    DeviceRunUntilIdle();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"0 0 track 90"}));
+}
+
+// Stylus drags on the thumb of a long list view's scroll bar: the list
+// follows the thumb through SB_THUMBTRACK and settles on SB_THUMBPOSITION.
+TEST_F(ScrollThumbTest, DraggingTheThumbScrollsTheList) {
+    HWND list = MakeControl(WC_LISTVIEWW, LVS_REPORT | LVS_NOCOLUMNHEADER, 0, 0, 200, 200);
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    for (int i = 0; i < 1000; ++i) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = i;
+        item.pszText = const_cast<LPWSTR>(u"row");
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    DeviceRunUntilIdle();
+    RECT client{};
+    GetClientRect(list, &client);
+    int arrow = GetSystemMetrics(SM_CXVSCROLL);
+    int page = int(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+    // The thumb starts at the top of the track, just below the up arrow.
+    POINT grab{client.right + arrow / 2, arrow + 1};
+    ClientToScreen(list, &grab);
+    int track = int(client.bottom) - 2 * arrow;
+    DeviceStylusDown(grab.x, grab.y);
+    DeviceStylusMove(grab.x, grab.y + track / 2);
+    DeviceRunUntilIdle();
+    int halfway = int(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
+    // The thumb's top moved half the track; the thumb itself takes part of it.
+    int thumb = std::max(arrow / 2, track * page / 1000);
+    EXPECT_NEAR(halfway, (track / 2) * (1000 - page) / (track - thumb), 1);
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), halfway);
+    // Past the end of the track: the last page; lifted there, it stays.
+    DeviceStylusMove(grab.x, grab.y + 2 * track);
+    DeviceStylusUp(grab.x, grab.y + 2 * track);
+    DeviceRunUntilIdle();
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 1000 - page);
+    // A tap on the track below the thumb still pages (the thumb is at the end now).
+    POINT track0{grab.x, grab.y + 5};
+    DeviceTap(track0.x, track0.y);
+    DeviceRunUntilIdle();
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 1000 - 2 * page);
+}
+
+}  // namespace
