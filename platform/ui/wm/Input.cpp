@@ -12,6 +12,7 @@
 #include "platform/ui/backends/Backend.h"
 #include "platform/ui/shell/Screen.h"
 #include "platform/ui/shell/ScreenConfig.h"
+#include "platform/ui/shell/ShellChrome.h"
 #include "platform/ui/wm/MessageQueue.h"
 #include "platform/ui/wm/WindowManager.h"
 
@@ -120,9 +121,14 @@ bool Deliver(const MSG& made, MSG& message) {
 
 bool StylusMessage(const RawInput& input, MSG& message) {
     POINT at{input.x, input.y};
-    if (input.kind == InputKind::StylusDown && at.y < Screen().navigationHeight()) {
-        TapNavigationBar(at);
-        return false;
+    // While a window (a popup menu) holds the capture, every stylus event
+    // is its own; otherwise the shell's bars take what falls on them.
+    if (!GetCapture()) {
+        if (input.kind == InputKind::StylusDown && at.y < Screen().navigationHeight()) {
+            TapNavigationBar(at);
+            return false;
+        }
+        if (MenuBarTakesStylus(input.kind == InputKind::StylusDown, input.kind == InputKind::StylusUp, at)) return false;
     }
     HWND capture, target;
     Hit hit;
@@ -143,7 +149,8 @@ bool StylusMessage(const RawInput& input, MSG& message) {
     if (input.kind == InputKind::StylusDown) {
         HWND topLevel = target;
         while (GetWindowLongW(topLevel, GWL_STYLE) & WS_CHILD) topLevel = GetParent(topLevel);
-        if (GetActiveWindow() != topLevel) SetActiveWindow(topLevel);
+        bool activates = !(GetWindowLongW(topLevel, GWL_EXSTYLE) & kExNoActivate);
+        if (activates && GetActiveWindow() != topLevel) SetActiveWindow(topLevel);
     }
     if (hit.kind == HitKind::ScrollBar && !capture) {
         if (input.kind != InputKind::StylusDown) return false;
@@ -175,6 +182,9 @@ bool StylusMessage(const RawInput& input, MSG& message) {
 }
 
 bool KeyMessage(const RawInput& input, MSG& message) {
+    if ((input.kind == InputKind::KeyDown || input.kind == InputKind::KeyUp) &&
+        MenuBarTakesKey(input.kind == InputKind::KeyDown, input.value))
+        return false;
     HWND target = GetFocus();
     if (!target) target = GetActiveWindow();
     if (!target) return false;

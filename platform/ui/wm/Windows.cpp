@@ -8,6 +8,7 @@
 #include "platform/runtime/Threads.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/shell/ScreenConfig.h"
+#include "platform/ui/shell/ShellChrome.h"
 #include "platform/ui/wm/MessageQueue.h"
 #include "platform/ui/wm/WindowManager.h"
 
@@ -80,7 +81,7 @@ HWND NextToActivate(HWND except) {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Window* window = Locked(*it);
         if (*it != except && window && !window->destroying && (window->style & WS_VISIBLE) &&
-            !(window->style & WS_DISABLED))
+            !(window->style & WS_DISABLED) && !(window->exStyle & kExNoActivate))
             return *it;
     }
     return nullptr;
@@ -92,6 +93,8 @@ HWND Activate(HWND handle) {
         std::lock_guard<std::mutex> guard(Wm().lock);
         Window* window = handle ? Locked(handle) : nullptr;
         if (handle && (!window || window->parent)) return nullptr;
+        // Popup menus and the soft-key bars never take the activation.
+        if (window && (window->exStyle & kExNoActivate)) return Wm().active;
         previous = Wm().active;
         if (previous == handle) {
             if (handle) RaiseTopLevel(handle);
