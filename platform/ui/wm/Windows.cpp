@@ -8,6 +8,7 @@
 #include "platform/runtime/Threads.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/shell/ScreenConfig.h"
+#include "platform/ui/shell/PeerInstance.h"
 #include "platform/ui/shell/ShellChrome.h"
 #include "platform/ui/wm/MessageQueue.h"
 #include "platform/ui/wm/WindowManager.h"
@@ -557,16 +558,19 @@ int GetClassNameW(HWND handle, LPWSTR name, int size) {
 }
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
-    std::lock_guard<std::mutex> guard(Wm().lock);
-    std::u16string wantedClass = Lower(NameOf(className));
-    for (auto it = Wm().topLevels.rbegin(); it != Wm().topLevels.rend(); ++it) {
-        Window* window = Locked(*it);
-        if (!window || window->destroying) continue;
-        if (className && Lower(window->windowClass->name) != wantedClass) continue;
-        if (windowName && window->text != windowName) continue;
-        return *it;
+    {
+        std::lock_guard<std::mutex> guard(Wm().lock);
+        std::u16string wantedClass = Lower(NameOf(className));
+        for (auto it = Wm().topLevels.rbegin(); it != Wm().topLevels.rend(); ++it) {
+            Window* window = Locked(*it);
+            if (!window || window->destroying) continue;
+            if (className && Lower(window->windowClass->name) != wantedClass) continue;
+            if (windowName && window->text != windowName) continue;
+            return *it;
+        }
     }
-    return nullptr;
+    // Another run of the program (known through a named mutex it holds).
+    return FindPeerWindow(className, windowName);
 }
 
 DWORD GetWindowThreadProcessId(HWND handle, LPDWORD processId) {
@@ -606,6 +610,7 @@ HWND GetActiveWindow() {
 }
 
 BOOL SetForegroundWindow(HWND handle) {
+    if (IsPeerWindow(handle)) return ActivatePeerWindow(handle) ? TRUE : FALSE;
     if (!IsWindow(handle)) return FALSE;
     Activate(handle);
     return TRUE;
