@@ -19,6 +19,7 @@
 #include "platform/ui/Resources.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/SingleInstance.h"
+#include "platform/ui/Sound.h"
 #include "platform/ui/SoftKeys.h"
 #include "platform/ui/ToolbarButtons.h"
 #include "platform/ui/UiTypes.h"
