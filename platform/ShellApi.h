@@ -4,4 +4,9 @@
 #pragma once
 
 #include "platform/WindowSystem.h"
+#include "platform/ui/PopupMenus.h"
 #include "platform/ui/Shell.h"
+#include "platform/ui/SingleInstance.h"
+#include "platform/ui/SoftKeys.h"
+#include "platform/ui/Sound.h"
+#include "platform/ui/ToolbarButtons.h"

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/ui/Gdi.h"
+#include "platform/ui/ToolbarButtons.h"
 #include "platform/ui/UiTypes.h"
 
 // A repeated typedef of the same type is allowed, so this may also come
@@ -565,18 +566,12 @@ constexpr BYTE BTNS_CHECK = 0x02;
 constexpr BYTE BTNS_GROUP = 0x04;
 constexpr BYTE BTNS_CHECKGROUP = BTNS_GROUP | BTNS_CHECK;
 constexpr BYTE BTNS_AUTOSIZE = 0x10;
-constexpr BYTE TBSTATE_CHECKED = 0x01;
-constexpr BYTE TBSTATE_PRESSED = 0x02;
-constexpr BYTE TBSTATE_ENABLED = 0x04;
-constexpr BYTE TBSTATE_HIDDEN = 0x08;
 constexpr BYTE TBSTATE_INDETERMINATE = 0x10;
 constexpr BYTE TBSTATE_WRAP = 0x20;
 
-constexpr UINT TB_ENABLEBUTTON = WM_USER + 1;
 constexpr UINT TB_CHECKBUTTON = WM_USER + 2;
 constexpr UINT TB_PRESSBUTTON = WM_USER + 3;
 constexpr UINT TB_HIDEBUTTON = WM_USER + 4;
-constexpr UINT TB_ISBUTTONENABLED = WM_USER + 9;
 constexpr UINT TB_ISBUTTONCHECKED = WM_USER + 10;
 constexpr UINT TB_ISBUTTONPRESSED = WM_USER + 11;
 constexpr UINT TB_ISBUTTONHIDDEN = WM_USER + 12;
@@ -597,8 +592,6 @@ constexpr UINT TB_GETRECT = WM_USER + 51;
 constexpr UINT TB_SETSTYLE = WM_USER + 56;
 constexpr UINT TB_GETSTYLE = WM_USER + 57;
 constexpr UINT TB_GETBUTTONSIZE = WM_USER + 58;
-constexpr UINT TB_GETBUTTONINFOW = WM_USER + 63;
-constexpr UINT TB_SETBUTTONINFOW = WM_USER + 64;
 constexpr UINT TB_INSERTBUTTONW = WM_USER + 67;
 constexpr UINT TB_ADDBUTTONSW = WM_USER + 68;
 constexpr UINT TB_SETEXTENDEDSTYLE = WM_USER + 84;
@@ -616,25 +609,5 @@ struct TBBUTTON {
 typedef TBBUTTON* LPTBBUTTON;
 typedef const TBBUTTON* LPCTBBUTTON;
 
-constexpr DWORD TBIF_IMAGE = 0x00000001;
-constexpr DWORD TBIF_TEXT = 0x00000002;
-constexpr DWORD TBIF_STATE = 0x00000004;
-constexpr DWORD TBIF_STYLE = 0x00000008;
-constexpr DWORD TBIF_LPARAM = 0x00000010;
-constexpr DWORD TBIF_COMMAND = 0x00000020;
-constexpr DWORD TBIF_SIZE = 0x00000040;
-constexpr DWORD TBIF_BYINDEX = 0x80000000;
 
-struct TBBUTTONINFOW {
-    UINT cbSize;
-    DWORD dwMask;
-    int idCommand;
-    int iImage;
-    BYTE fsState;
-    BYTE fsStyle;
-    WORD cx;
-    DWORD_PTR lParam;
-    LPWSTR pszText;
-    int cchText;
-};
 typedef TBBUTTONINFOW* LPTBBUTTONINFOW;

@@ -79,3 +79,12 @@ void DeviceSetModalIdleHook(DeviceModalIdleHook hook, void* context);
 // sets headless time back to 0 (windows are left alone): a fresh start for
 // each test.
 void DeviceReset();
+
+// Sounds: every PlaySoundW call, in order, with whether its file loaded
+// (a stop request has an empty name). DeviceReset forgets them.
+struct DeviceSound {
+    std::u16string name;
+    DWORD flags;
+    bool loaded;
+};
+std::vector<DeviceSound> DevicePlayedSounds();

@@ -10,6 +10,7 @@
 #include "platform/ui/Shell.h"
 #include "platform/ui/backends/Backend.h"
 #include "platform/ui/backends/Png.h"
+#include "platform/ui/backends/SoundRecord.h"
 #include "platform/ui/shell/Screen.h"
 #include "platform/ui/shell/ScreenConfig.h"
 #include "platform/ui/shell/ShellState.h"
@@ -122,6 +123,7 @@ BOOL DeviceSavePng(const char* path, const std::vector<DWORD>& pixels, int width
 
 void DeviceReset() {
     ClearInput();
+    ResetSoundRecord();
     ResetShellState();
     ResetClock();
     ScreenChanged();

@@ -1,7 +1,8 @@
 // The SDL2 backend: the screen in a desktop window, scaled by ZAVO_SCALE;
 // the mouse is the stylus (the right button or a long press is a
 // tap-and-hold), the keyboard the device keys (arrows, Enter = action,
-// F1/F2 = soft keys, Escape = back).
+// F1/F2 = soft keys, Escape = back). Closing the window closes the program
+// (WM_CLOSE to its main window).
 #include <SDL.h>
 
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include "platform/ui/backends/Backend.h"
 #include "platform/ui/shell/Screen.h"
 #include "platform/ui/shell/ScreenConfig.h"
+#include "platform/ui/shell/ShellChrome.h"
+#include "platform/ui/wm/WindowManager.h"
 #include "platform/ui/wm/MessageQueue.h"
 
 namespace platform::ui {
@@ -47,6 +50,23 @@ UINT VirtualKey(SDL_Keycode key) {
         if (key == SDLK_SPACE) return VK_SPACE;
         return 0;
     }
+}
+
+// Closing the desktop window is the user closing the program: its first
+// top-level window (the main window) gets WM_CLOSE, so that it saves and
+// ends its run itself; with no window left the run just ends.
+void CloseProgram() {
+    HWND main = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(Wm().lock);
+        uintptr_t oldest = UINTPTR_MAX;
+        for (HWND handle : Wm().topLevels) {
+            Window* window = Locked(handle);
+            if (!window || window->destroying || window->owner || (window->exStyle & kExNoActivate)) continue;
+            if (reinterpret_cast<uintptr_t>(handle) < oldest) oldest = reinterpret_cast<uintptr_t>(handle), main = handle;
+        }
+    }
+    if (!main || !PostMessageW(main, WM_CLOSE, 0, 0)) PostQuitMessage(0);
 }
 
 class SdlBackend : public Backend {
@@ -123,7 +143,7 @@ public:
                 for (char16_t unit : text) PushInput(RawInput{InputKind::Character, 0, 0, unit});
                 break;
             }
-            case SDL_QUIT: std::exit(0);
+            case SDL_QUIT: CloseProgram(); break;
             case SDL_WINDOWEVENT: ScreenChanged(); break;
             default: break;
             }

@@ -4,13 +4,14 @@
 #include "platform/runtime/CodePage.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/gdi/GdiObjects.h"
+#include "platform/ui/resources/MenuView.h"
 
 using namespace platform::ui;
 
 namespace platform::ui {
 
 struct MenuItem {
-    UINT flags = 0;  // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED
+    UINT flags = 0;  // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED, MFT_RADIOCHECK
     UINT id = 0;
     std::u16string text;
     HMENU popup = nullptr;
@@ -52,7 +53,7 @@ HMENU NewMenu() { return static_cast<HMENU>(RegisterGdiObject(std::make_shared<M
 
 MenuItem MakeItem(UINT flags, UINT_PTR item, LPCWSTR text) {
     MenuItem entry;
-    entry.flags = flags & (MF_POPUP | MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_CHECKED);
+    entry.flags = flags & (MF_POPUP | MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_CHECKED | MFT_RADIOCHECK);
     if (flags & MF_POPUP)
         entry.popup = reinterpret_cast<HMENU>(item);
     else
@@ -168,8 +169,9 @@ BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW* inf
     if (info->fMask & MIIM_ID) info->wID = entry->id;
     if (info->fMask & MIIM_SUBMENU) info->hSubMenu = (entry->flags & MF_POPUP) ? entry->popup : nullptr;
     if (info->fMask & MIIM_DATA) info->dwItemData = entry->data;
-    if (info->fMask & MIIM_TYPE) {
-        info->fType = (entry->flags & MF_SEPARATOR) ? MF_SEPARATOR : MFT_STRING;
+    if (info->fMask & (MIIM_TYPE | MIIM_FTYPE))
+        info->fType = ((entry->flags & MF_SEPARATOR) ? MF_SEPARATOR : MFT_STRING) | (entry->flags & MFT_RADIOCHECK);
+    if (info->fMask & (MIIM_TYPE | MIIM_STRING)) {
         if (info->dwTypeData && info->cch > 0) {
             size_t length = std::min<size_t>(entry->text.size(), info->cch - 1);
             entry->text.copy(info->dwTypeData, length);
@@ -188,6 +190,61 @@ BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFO
                        (info->fState & (MF_GRAYED | MF_DISABLED | MF_CHECKED));
     if (info->fMask & MIIM_ID) entry->id = info->wID;
     if (info->fMask & MIIM_DATA) entry->data = info->dwItemData;
-    if ((info->fMask & MIIM_TYPE) && info->dwTypeData) entry->text = info->dwTypeData;
+    if (info->fMask & (MIIM_TYPE | MIIM_FTYPE))
+        entry->flags = (entry->flags & ~(MF_SEPARATOR | MFT_RADIOCHECK)) | (info->fType & (MF_SEPARATOR | MFT_RADIOCHECK));
+    if ((info->fMask & (MIIM_TYPE | MIIM_STRING)) && info->dwTypeData) entry->text = info->dwTypeData;
+    if ((info->fMask & MIIM_SUBMENU) && info->hSubMenu != entry->popup) {
+        if (info->hSubMenu && !Find(info->hSubMenu)) return FALSE;
+        entry->popup = info->hSubMenu;
+        entry->flags = info->hSubMenu ? (entry->flags | MF_POPUP) : (entry->flags & ~MF_POPUP);
+    }
     return TRUE;
 }
+
+BOOL ModifyMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR item, LPCWSTR text) {
+    MenuItem* entry = Item(menu, position, flags);
+    if (!entry || ((flags & MF_POPUP) && !Find(reinterpret_cast<HMENU>(item)))) return FALSE;
+    HMENU oldPopup = (entry->flags & MF_POPUP) ? entry->popup : nullptr;
+    ULONG_PTR data = entry->data;
+    *entry = MakeItem(flags & ~MF_BYPOSITION, item, text);
+    entry->data = data;
+    // The popup an item held goes with it, as when the item is deleted.
+    if (oldPopup && oldPopup != entry->popup) DestroyMenu(oldPopup);
+    return TRUE;
+}
+
+BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags) {
+    auto object = Find(menu);
+    if (!object) return FALSE;
+    auto keyOf = [&](size_t i) { return (flags & MF_BYPOSITION) ? UINT(i) : object->items[i].id; };
+    auto inGroup = [&](size_t i) {
+        UINT key = keyOf(i);
+        return !(object->items[i].flags & (MF_POPUP | MF_SEPARATOR)) && key >= first && key <= last;
+    };
+    // A choice outside the group changes nothing.
+    bool found = false;
+    for (size_t i = 0; i < object->items.size(); ++i) found |= inGroup(i) && keyOf(i) == check;
+    if (!found) return FALSE;
+    for (size_t i = 0; i < object->items.size(); ++i) {
+        if (!inGroup(i)) continue;
+        MenuItem& entry = object->items[i];
+        if (keyOf(i) == check)
+            entry.flags |= MF_CHECKED | MFT_RADIOCHECK;
+        else
+            entry.flags &= ~MF_CHECKED;
+    }
+    return TRUE;
+}
+
+namespace platform::ui {
+
+bool ReadMenu(HMENU menu, std::vector<MenuItemView>& items) {
+    auto object = Find(menu);
+    if (!object) return false;
+    items.clear();
+    for (const MenuItem& entry : object->items)
+        items.push_back(MenuItemView{entry.flags, entry.id, entry.text, (entry.flags & MF_POPUP) ? entry.popup : nullptr});
+    return true;
+}
+
+}  // namespace platform::ui

@@ -10,6 +10,7 @@
 #include "platform/ui/Shell.h"
 #include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/shell/ScreenConfig.h"
+#include "platform/ui/shell/ShellChrome.h"
 #include "platform/ui/shell/ShellState.h"
 #include "platform/ui/wm/MessageQueue.h"
 #include "platform/ui/wm/WindowManager.h"
@@ -153,6 +154,10 @@ void ComposeScreen(Surface& out) {
                        from.width, from.height, false, 0);
         }
     }
+    // The shell's chrome lies above the windows: the input panel, the
+    // active window's soft keys, the navigation bar.
+    DrawInputPanel(dc);
+    DrawSoftKeyBar(dc);
     DrawNavigationBar(dc);
     if (WaitCursorShown()) DrawWaitCursor(dc);
     DeleteDC(dc);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/ui/Gdi.h"
+#include "platform/ui/SoftKeys.h"
 #include "platform/ui/Windows.h"
 #include "platform/ui/shell/Screen.h"
 #include "platform/ui/shell/ScreenConfig.h"
@@ -164,7 +165,8 @@ BOOL Shell_NotifyIconW(DWORD message, NOTIFYICONDATAW* data) {
     return TRUE;
 }
 
-BOOL SystemParametersInfoW(UINT action, UINT, LPVOID value, UINT) {
+BOOL SystemParametersInfoW(UINT action, UINT parameter, LPVOID value, UINT winIni) {
+    if (action == SPI_GETSIPINFO || action == SPI_SETSIPINFO) return SHSipInfo(action, parameter, value, winIni);
     if (action != SPI_GETWORKAREA || !value) return FALSE;
     *static_cast<RECT*>(value) = Screen().WorkArea();
     return TRUE;

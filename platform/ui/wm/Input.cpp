@@ -12,6 +12,7 @@
 #include "platform/ui/backends/Backend.h"
 #include "platform/ui/shell/Screen.h"
 #include "platform/ui/shell/ScreenConfig.h"
+#include "platform/ui/shell/ShellChrome.h"
 #include "platform/ui/wm/MessageQueue.h"
 #include "platform/ui/wm/WindowManager.h"
 
@@ -183,9 +184,14 @@ bool ThumbMessage(const RawInput& input, const Hit& hit, POINT at, MSG& message)
 
 bool StylusMessage(const RawInput& input, MSG& message) {
     POINT at{input.x, input.y};
-    if (input.kind == InputKind::StylusDown && at.y < Screen().navigationHeight()) {
-        TapNavigationBar(at);
-        return false;
+    // While a window (a popup menu) holds the capture, every stylus event
+    // is its own; otherwise the shell's bars take what falls on them.
+    if (!GetCapture()) {
+        if (input.kind == InputKind::StylusDown && at.y < Screen().navigationHeight()) {
+            TapNavigationBar(at);
+            return false;
+        }
+        if (MenuBarTakesStylus(input.kind == InputKind::StylusDown, input.kind == InputKind::StylusUp, at)) return false;
     }
     HWND capture, target;
     Hit hit;
@@ -248,6 +254,9 @@ bool StylusMessage(const RawInput& input, MSG& message) {
 }
 
 bool KeyMessage(const RawInput& input, MSG& message) {
+    if ((input.kind == InputKind::KeyDown || input.kind == InputKind::KeyUp) &&
+        MenuBarTakesKey(input.kind == InputKind::KeyDown, input.value))
+        return false;
     HWND target = GetFocus();
     if (!target) target = GetActiveWindow();
     if (!target) return false;

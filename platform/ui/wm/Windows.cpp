@@ -9,6 +9,8 @@
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/shell/ScreenConfig.h"
+#include "platform/ui/shell/PeerInstance.h"
+#include "platform/ui/shell/ShellChrome.h"
 #include "platform/ui/wm/MessageQueue.h"
 #include "platform/ui/wm/WindowManager.h"
 
@@ -81,7 +83,7 @@ HWND NextToActivate(HWND except) {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Window* window = Locked(*it);
         if (*it != except && window && !window->destroying && (window->style & WS_VISIBLE) &&
-            !(window->style & WS_DISABLED))
+            !(window->style & WS_DISABLED) && !(window->exStyle & kExNoActivate))
             return *it;
     }
     return nullptr;
@@ -93,6 +95,8 @@ HWND Activate(HWND handle) {
         std::lock_guard<std::mutex> guard(Wm().lock);
         Window* window = handle ? Locked(handle) : nullptr;
         if (handle && (!window || window->parent)) return nullptr;
+        // Popup menus and the soft-key bars never take the activation.
+        if (window && (window->exStyle & kExNoActivate)) return Wm().active;
         previous = Wm().active;
         if (previous == handle) {
             if (handle) RaiseTopLevel(handle);
@@ -558,16 +562,19 @@ int GetClassNameW(HWND handle, LPWSTR name, int size) {
 }
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
-    std::lock_guard<std::mutex> guard(Wm().lock);
-    std::u16string wantedClass = Lower(NameOf(className));
-    for (auto it = Wm().topLevels.rbegin(); it != Wm().topLevels.rend(); ++it) {
-        Window* window = Locked(*it);
-        if (!window || window->destroying) continue;
-        if (className && Lower(window->windowClass->name) != wantedClass) continue;
-        if (windowName && window->text != windowName) continue;
-        return *it;
+    {
+        std::lock_guard<std::mutex> guard(Wm().lock);
+        std::u16string wantedClass = Lower(NameOf(className));
+        for (auto it = Wm().topLevels.rbegin(); it != Wm().topLevels.rend(); ++it) {
+            Window* window = Locked(*it);
+            if (!window || window->destroying) continue;
+            if (className && Lower(window->windowClass->name) != wantedClass) continue;
+            if (windowName && window->text != windowName) continue;
+            return *it;
+        }
     }
-    return nullptr;
+    // Another run of the program (known through a named mutex it holds).
+    return FindPeerWindow(className, windowName);
 }
 
 DWORD GetWindowThreadProcessId(HWND handle, LPDWORD processId) {
@@ -607,6 +614,7 @@ HWND GetActiveWindow() {
 }
 
 BOOL SetForegroundWindow(HWND handle) {
+    if (IsPeerWindow(handle)) return ActivatePeerWindow(handle) ? TRUE : FALSE;
     if (!IsWindow(handle)) return FALSE;
     Activate(handle);
     return TRUE;

@@ -1,0 +1,8 @@
+// Inside the platform layer: DeviceReset forgets the recorded sounds.
+#pragma once
+
+namespace platform::ui {
+
+void ResetSoundRecord();
+
+}  // namespace platform::ui
