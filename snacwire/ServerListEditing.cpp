@@ -173,9 +173,11 @@ int CSnacwire::DeleteContact(CICQCLItem* item) {
     if (!item) return 0;
     EngineGuard guard(m_lock);
     {
+        // Found by address first: a pointer the program kept too long is
+        // never read.
         ContactListGuard listGuard(m_contactList);
         auto temporary = std::find(m_contactList.m_tempItems.begin(), m_contactList.m_tempItems.end(), item);
-        if (!item->inServerList && temporary != m_contactList.m_tempItems.end()) {
+        if (temporary != m_contactList.m_tempItems.end() && !item->inServerList) {
             // Nothing on the server: taken out at once, freed once the program lets go.
             m_contactList.m_tempItems.erase(temporary);
             RemoveContactLater(item);

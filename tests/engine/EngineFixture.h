@@ -49,8 +49,10 @@ public:
     void OnReceivMessage(CCLItem* sender, int kind, CString text) override;
     void OnMenuChanged() override;
 
-private:
+protected:
     void Add(Event event);
+
+private:
     std::mutex m_lock;
     std::condition_variable m_added;
     std::vector<Event> m_events;

@@ -97,7 +97,8 @@ protected:
     // Returns once the engine has handled everything the server sent before
     // and the program has seen every event it posted before: a presence
     // notice of the watch contact goes through both loops behind them.
-    void WaitUntilIdle() {
+    void WaitUntilIdle(EventRecorder* recorder = nullptr) {
+        EventRecorder& program = recorder ? *recorder : events;
         static std::atomic<uint32_t> mark{1};
         uint32_t status = mark++ & 0xFFFF;
         oscar::Writer presence;
@@ -110,9 +111,9 @@ protected:
         auto seen = [watch](const Event& e) {
             return e.item == watch && (e.name == "OnContactLogin" || e.name == "OnContactUpdate");
         };
-        size_t before = events.Count(seen);
+        size_t before = program.Count(seen);
         session->SendSnac(0x0003, 0x000B, 0, 0, presence.Get());
-        ASSERT_TRUE(events.WaitForCount(seen, before + 1));
+        ASSERT_TRUE(program.WaitForCount(seen, before + 1));
     }
 
     bool WaitForEditBalance(int balance) {
