@@ -9,12 +9,31 @@ void CProtocol::Post(ProtocolEvent code, void* data) {
     m_pEventQueue->AddMessage(static_cast<CMessageClient*>(this), code, data);
 }
 
-void CProtocol::ReleaseFromProgram(CCLItem* item) {
-    HANDLE released = CreateSemaphoreW(nullptr, 0, 1, nullptr);
-    ContactRemoval removal{item, released};
-    Post(kEventContactDelete, &removal);
-    WaitForSingleObject(released, 10000);
-    CloseHandle(released);
+bool CProtocol::ReleaseFromProgram(CCLItem* item) {
+    ContactRemoval* removal = BeginRemoval(item);
+    bool released = IsReleased(removal, 10000);
+    DropRemoval(removal);
+    return released;
+}
+
+ContactRemoval* CProtocol::BeginRemoval(CCLItem* item) {
+    auto* removal = new ContactRemoval;
+    removal->item = item;
+    removal->release = CreateSemaphoreW(nullptr, 0, 1, nullptr);
+    Post(kEventContactDelete, removal);
+    return removal;
+}
+
+bool CProtocol::IsReleased(ContactRemoval* removal, DWORD milliseconds) {
+    if (!removal->released) removal->released = WaitForSingleObject(removal->release, milliseconds) == WAIT_OBJECT_0;
+    return removal->released;
+}
+
+void CProtocol::DropRemoval(ContactRemoval* removal) {
+    if (--removal->holders == 0) {
+        CloseHandle(removal->release);
+        delete removal;
+    }
 }
 
 void CProtocol::OnMessage(DWORD code, void* data) {
@@ -49,8 +68,16 @@ void CProtocol::OnMessage(DWORD code, void* data) {
         m_pHandler->OnContactUpdate(static_cast<CCLItem*>(data));
         break;
     case kEventContactDelete: {
-        ContactRemoval* removal = static_cast<ContactRemoval*>(data);  // lives on the sender's stack
-        m_pHandler->OnContactDelete(removal->item, removal->release);
+        ContactRemoval* removal = static_cast<ContactRemoval*>(data);
+        try {
+            m_pHandler->OnContactDelete(removal->item, removal->release);
+        } catch (...) {
+            removal->delivered = true;
+            DropRemoval(removal);
+            throw;
+        }
+        removal->delivered = true;
+        DropRemoval(removal);
         break;
     }
     case kEventMenuChanged:

@@ -35,9 +35,17 @@ public:
     // Posts an event to the program (any thread).
     void Post(ProtocolEvent code, void* data = nullptr);
     // The removal handshake: posts kEventContactDelete and waits (at most
-    // 10 seconds) until the program has released `item`. The caller deletes
-    // the item afterwards.
-    void ReleaseFromProgram(CCLItem* item);
+    // 10 seconds) until the program has released `item`; true when it has.
+    // Only then may the caller delete the item: after a time-out the
+    // program may still hold it (BeginRemoval and IsReleased let a caller
+    // keep watching).
+    bool ReleaseFromProgram(CCLItem* item);
+    // The handshake in parts: BeginRemoval posts the event and returns the
+    // record, which the caller lets go of with DropRemoval.
+    ContactRemoval* BeginRemoval(CCLItem* item);
+    // Whether the program has released the item, waiting at most `milliseconds`.
+    static bool IsReleased(ContactRemoval* removal, DWORD milliseconds);
+    static void DropRemoval(ContactRemoval* removal);
 
 protected:
     // Dispatches the program-side events; runs on the program's loop thread.

@@ -2,6 +2,8 @@
 // event (codes below) to the program's loop, whose thread makes the call.
 #pragma once
 
+#include <atomic>
+
 #include "core/CString.h"
 
 class CCLItem;
@@ -39,7 +41,7 @@ enum ProtocolEvent : DWORD {
     kEventMessage = 5,        // data: new ReceivedMessage, freed by the dispatcher
     kEventContactAdd = 6,     // data: CCLItem*
     kEventContactUpdate = 7,  // data: CCLItem*
-    kEventContactDelete = 8,  // data: ContactRemoval on the sender's stack
+    kEventContactDelete = 8,  // data: ContactRemoval, shared by the sender and the dispatcher
     kEventMenuChanged = 9,
     kEventGroupAdd = 10,      // data: CCLGroup*
     kEventGroupUpdate = 11,   // data: CCLGroup*
@@ -51,7 +53,13 @@ struct ReceivedMessage {
     CString text;
 };
 
+// One removal handshake. The protocol and the program's dispatcher each
+// hold the record; the last to let go frees it (CProtocol::DropRemoval), so
+// a protocol that stopped waiting never leaves the dispatcher a dead record.
 struct ContactRemoval {
     CCLItem* item;
     HANDLE release;
+    std::atomic<int> holders{2};
+    std::atomic<bool> delivered{false};  // the program's handler has run
+    bool released = false;               // the protocol saw the release (its side only)
 };

@@ -1,5 +1,6 @@
 #include "snacwire/CSnacwire.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <vector>
@@ -59,6 +60,7 @@ CSnacwire::~CSnacwire() {
     // An event being delivered to the engine right now must finish first;
     // a program loop that is stuck is not waited for long.
     WaitForDelivery(m_pEventQueue, 2000);
+    FreeRemovals();
     ClearPending();
 }
 
@@ -90,7 +92,15 @@ WORD CSnacwire::GetSequence() {
     return m_sequence;
 }
 
-DWORD CSnacwire::NewRequestId() { return Random() % 0x8000; }
+DWORD CSnacwire::NewRequestId() {
+    // Never the id of a request still waiting: its answer would go astray.
+    EngineGuard guard(m_lock);
+    for (;;) {
+        DWORD id = Random() % 0x8000;
+        if (std::none_of(m_pending.begin(), m_pending.end(), [id](CSequenceInfo* p) { return p->requestId == id; }))
+            return id;
+    }
+}
 
 DWORD CSnacwire::UinNumber(const CString& uin) {
     uint64_t number = 0;

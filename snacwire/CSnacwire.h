@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <list>
 #include <memory>
 #include <vector>
@@ -131,6 +132,47 @@ public:
     // number when the person has none, names it.
     CICQCLItem* AddFoundContact(const CUserInfo& person);
 
+    // Server-list editing (ServerListEditing.cpp). Each edit is sent only
+    // while online and changes the local list when the server acknowledges
+    // it; each returns nonzero when it was sent (or, for a temporary
+    // contact's deletion, done).
+    int AddContact(CString id, CString groupName, CString nick, int awaitingAuthorization);
+    int RenameContact(CICQCLItem* item, CString nick);
+    int DeleteContact(CICQCLItem* item);
+    int MoveContact(CICQCLItem* item, CICQCLGroup* group);
+    int AddGroup(CString name);
+    int RenameGroup(CICQCLGroup* group, CString name);
+    // A group's members are deleted with it.
+    int DeleteGroup(CICQCLGroup* group);
+    void SSIAckReceive(unsigned long requestId, unsigned short result);
+    // Edits sent and not acknowledged yet.
+    size_t PendingEdits() const;
+
+    // Authorization (Authorization.cpp).
+    int AuthorizationRequest(CICQCLItem* item, const CString& reason);
+    // Lets `id` add the user without asking.
+    int GrantFutureAuthorization(const CString& id, const CString& reason);
+    // The user's answer to someone's request; `addToList` also adds them
+    // (to the first group) when they are not on the list yet.
+    int AnswerAuthorization(const CString& id, bool grant, bool addToList);
+    // How a request is put to the user. Called on the program's loop thread,
+    // one request at a time and without the engine's lock; it must lead to
+    // one AnswerAuthorization call (or none, to leave the request
+    // unanswered), and may return before the user has answered. Without one
+    // the engine asks with a yes/no message box.
+    using AuthorizationQuestion = std::function<void(const CString& id, const CString& reason)>;
+    void SetAuthorizationQuestion(AuthorizationQuestion question);
+
+    // Privacy lists (PrivacyLists.cpp).
+    int AddContactToVisibleList(CString id);
+    int AddContactToInvisibleList(CString id);
+    int AddContactToIgnoreList(CString id);
+    int DeleteContactFromVisibleList(CICQCLItem* entry);
+    int DeleteContactFromInvisibleList(CICQCLItem* entry);
+    int DeleteContactFromIgnoreList(CICQCLItem* entry);
+    // Whether messages and requests from `id` are dropped.
+    bool IsIgnored(const CString& id) const;
+
 protected:
     // Socket events (protocol loop thread).
     void OnConnect(int error) override;
@@ -153,6 +195,9 @@ private:
     static constexpr DWORD kCodeConnect = 1002;     // protocol loop: connect to the login server
     static constexpr DWORD kCodeCheckStall = 1003;  // protocol loop: is the sign-on overdue?
     static constexpr DWORD kCodeShutdown = 1004;    // protocol loop: close for destruction
+    static constexpr DWORD kCodeRemoveContact = 1010;  // protocol loop: data = a detached CICQCLItem
+    static constexpr DWORD kCodeFreeGroup = 1011;      // program loop, after OnGroupDelete: data = the group
+    static constexpr DWORD kCodeAskAuthorization = 1012;  // program loop: put the next request to the user
 
     void OnLogin(unsigned short status);
     void StartConnect();
@@ -204,6 +249,37 @@ private:
     int UpdateUserInfo(DetailsPart part);
     void SearchResult(const CSRV_USER_FOUND& found);
 
+    // Server-list editing helpers (ServerListEditing.cpp).
+    void Family13Receive(const CSNACPacket& snac, const BYTE* frame, int available);
+    // The first id that no record holds and no pending add has reserved.
+    WORD FreeItemId() const;
+    // Appends `record` to the pending list and sends its packet; false (and
+    // nothing pending) when it cannot be sent.
+    bool SendEdit(class CSSIEditInfo* record);
+    void SendEditBracket(bool begin);
+    bool SendGroupUpdate(class CICQCLGroup* group);
+    void CompleteContactAdd(class CSSIEditInfo& record);
+    void ApplyEdit(class CSSIEditInfo& record);
+    void ApplyPush(WORD subtype, const struct SsiRecord& record);
+    // Takes a contact out of the list at once and hands it to the removal
+    // handshake; a group is deleted after the program has seen OnGroupDelete.
+    void RemoveContactLater(CICQCLItem* item);
+    void RemoveGroup(CICQCLGroup* group);
+    void RunContactRemoval(CICQCLItem* item);
+    // Deletes the removed items the program has released.
+    void CollectRemovals();
+    void FreeRemovals();
+    // Authorization and privacy helpers.
+    void AuthorizationRequestReceived(const CString& id, const CString& reason);
+    void AskNextAuthorization();
+    void AuthorizationReplyReceived(const CString& id, bool granted);
+    int AddPrivacyRecord(CString id, int target);
+    int DeletePrivacyRecord(CICQCLItem* entry, int target);
+    void ApplyPrivacyAdd(class CSSIEditInfo& record);
+    // Writes the visibility into the privacy-settings record (adding the
+    // record when there is none); unless `always`, only when it differs.
+    void WriteVisibility(bool always);
+
     // Guards everything below; recursive because handlers call each other.
     mutable EngineLock m_lock;
     CSocket* m_pSocket = nullptr;
@@ -240,4 +316,15 @@ private:
     // Whether a sign-on runs that the watchdog should time.
     std::atomic<bool> m_watching{false};
     std::unique_ptr<class SignOnWatchdog> m_watchdog;
+    // Contacts handed to the program for removal, until it releases them.
+    struct PendingRemoval {
+        CICQCLItem* item;
+        ContactRemoval* record;
+    };
+    std::list<PendingRemoval> m_removals;
+    std::list<CICQCLGroup*> m_removedGroups;  // deleted once the program has seen them go
+    // Incoming authorization requests, one put to the user at a time.
+    std::list<std::pair<CString, CString>> m_authorizationRequests;
+    bool m_asking = false;
+    AuthorizationQuestion m_authorizationQuestion;
 };

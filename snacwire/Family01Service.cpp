@@ -123,6 +123,7 @@ void CSnacwire::Family01Receive(const CSNACPacket& snac, const BYTE*, int) {
         SetCustomStatus(m_settings.xStatusFlag, m_settings.xStatus);
         m_sessionState = 2;
         m_watching = false;
+        WriteVisibility(false);  // a visibility chosen while offline
         return;
     }
     default:

@@ -371,6 +371,7 @@ void CSnacwire::Family04Receive(const CSNACPacket& snac, const BYTE* frame, int 
     if (snac.subtype != 0x0007) return;
     CSRV_CLIENT_ICBM message;
     if (!message.Parse(frame, available)) return;
+    if (IsIgnored(message.sender)) return;  // the user asked not to hear from them
     CString text = message.Text();
     if (text.GetLength() == 0) {
         AnswerXtrazRequest(message);

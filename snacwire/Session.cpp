@@ -30,6 +30,22 @@ void CSnacwire::OnMessage(DWORD code, void* data) {
         SetEvent(static_cast<HANDLE>(data));
         return;
     }
+    case kCodeRemoveContact:
+        RunContactRemoval(static_cast<CICQCLItem*>(data));
+        return;
+    case kCodeFreeGroup: {
+        EngineGuard guard(m_lock);
+        m_removedGroups.remove(static_cast<CICQCLGroup*>(data));
+        delete static_cast<CICQCLGroup*>(data);
+        return;
+    }
+    case kCodeAskAuthorization:
+        AskNextAuthorization();
+        return;
+    case kEventContactDelete:
+        CProtocol::OnMessage(code, data);
+        CollectRemovals();  // the program has usually let go by now
+        return;
     default:
         CProtocol::OnMessage(code, data);
     }
@@ -141,6 +157,7 @@ void CSnacwire::Channel2Receive(const BYTE* frame, int available) {
     case 0x0001: Family01Receive(snac, frame, available); break;
     case 0x0003: Family03Receive(snac, frame, available); break;
     case 0x0004: Family04Receive(snac, frame, available); break;
+    case 0x0013: Family13Receive(snac, frame, available); break;
     case 0x0015: Family15Receive(snac, frame, available); break;
     default: break;
     }
@@ -205,6 +222,7 @@ int CSnacwire::LogoffLocked(bool goodbye) {
 void CSnacwire::SetVisibility(BYTE visibility) {
     EngineGuard guard(m_lock);
     m_visibility = visibility;
+    WriteVisibility(true);
     Post(kEventMenuChanged);
 }
 

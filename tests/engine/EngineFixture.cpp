@@ -1,6 +1,7 @@
 #include "tests/engine/EngineFixture.h"
 #include "platform/ui/Device.h"
 
+#include <algorithm>
 #include <chrono>
 
 std::vector<Event> EventRecorder::Events() {
@@ -27,6 +28,18 @@ bool EventRecorder::WaitForLogin(int result, int milliseconds) {
     return WaitFor([result](const Event& e) { return e.name == "OnLogin" && e.value == result; }, milliseconds);
 }
 
+bool EventRecorder::WaitForCount(std::function<bool(const Event&)> match, size_t count, int milliseconds) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_added.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] {
+        return size_t(std::count_if(m_events.begin(), m_events.end(), match)) >= count;
+    });
+}
+
+size_t EventRecorder::Count(std::function<bool(const Event&)> match) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return size_t(std::count_if(m_events.begin(), m_events.end(), match));
+}
+
 void EventRecorder::Clear() {
     std::lock_guard<std::mutex> guard(m_lock);
     m_events.clear();
@@ -48,9 +61,9 @@ void EventRecorder::OnContactDelete(CCLItem* item, HANDLE release) {
     Add({"OnContactDelete", 0, item, {}});
     ReleaseSemaphore(release, 1, nullptr);
 }
-void EventRecorder::OnGroupAdd(CCLGroup*) { Add({"OnGroupAdd", 0, nullptr, {}}); }
-void EventRecorder::OnGroupUpdate(CCLGroup*) { Add({"OnGroupUpdate", 0, nullptr, {}}); }
-void EventRecorder::OnGroupDelete(CCLGroup*) { Add({"OnGroupDelete", 0, nullptr, {}}); }
+void EventRecorder::OnGroupAdd(CCLGroup* group) { Add({"OnGroupAdd", 0, nullptr, {}, group}); }
+void EventRecorder::OnGroupUpdate(CCLGroup* group) { Add({"OnGroupUpdate", 0, nullptr, {}, group}); }
+void EventRecorder::OnGroupDelete(CCLGroup* group) { Add({"OnGroupDelete", 0, nullptr, {}, group}); }
 void EventRecorder::OnReceivMessage(CCLItem* sender, int kind, CString text) {
     Add({"OnReceivMessage", kind, sender, std::u16string(static_cast<const WCHAR*>(text))});
 }

@@ -21,6 +21,7 @@ struct Event {
     int value = 0;     // OnLogin's result
     CCLItem* item = nullptr;
     std::u16string text;
+    CCLGroup* group = nullptr;  // the group events' group
 };
 
 class EventRecorder : public CProtocolEventHandler {
@@ -30,6 +31,9 @@ public:
     // Waits until an event matches; false after `milliseconds`.
     bool WaitFor(std::function<bool(const Event&)> match, int milliseconds = 10000);
     bool WaitForLogin(int result, int milliseconds = 10000);
+    // Waits until `count` events match.
+    bool WaitForCount(std::function<bool(const Event&)> match, size_t count, int milliseconds = 10000);
+    size_t Count(std::function<bool(const Event&)> match);
     void Clear();
 
     void OnLogin(int result) override;
@@ -45,8 +49,10 @@ public:
     void OnReceivMessage(CCLItem* sender, int kind, CString text) override;
     void OnMenuChanged() override;
 
-private:
+protected:
     void Add(Event event);
+
+private:
     std::mutex m_lock;
     std::condition_variable m_added;
     std::vector<Event> m_events;

@@ -84,6 +84,7 @@ void Connection::Run() {
         if (got <= 0) break;
         assembler_.Feed(buffer, size_t(got));
         while (auto frame = assembler_.Next()) {
+            ++received_;
             RecordedFrame recorded{login, uin, *frame, ParseSnac(*frame)};
             server_.Record(recorded);
             if (server_.Dropping(recorded)) {
@@ -92,6 +93,7 @@ void Connection::Run() {
             }
             stalled = stalled || server_.Stalling(recorded);
             if (!stalled) Handle(*frame);
+            ++handled_;
         }
         if (assembler_.corrupt) {
             // A real server drops a client that breaks the framing.
@@ -384,8 +386,11 @@ void TestServer::AnnouncePresence(Connection& connection, bool online) {
         };
         for (auto& other : connections_) {
             if (other.get() == &connection || other->login || !other->ready || other->closed_) continue;
-            if (listed(other->uin, connection.uin)) notify.push_back({other, true});
-            if (online && listed(connection.uin, other->uin)) notify.push_back({other, false});
+            // Nobody sees a user who put them on the invisible list.
+            if (listed(other->uin, connection.uin) && !HasPrivacyRecord(connection.uin, 0x0003, other->uin))
+                notify.push_back({other, true});
+            if (online && listed(connection.uin, other->uin) && !HasPrivacyRecord(other->uin, 0x0003, connection.uin))
+                notify.push_back({other, false});
         }
     }
     for (auto& [other, watches] : notify) {
@@ -414,6 +419,7 @@ bool TestServer::SendMessage(const std::string& to, const std::string& from, uin
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (!target->ready) return false;
+        if (HasPrivacyRecord(to, 0x000E, from)) return true;  // ignored: dropped as if delivered
     }
     Writer message;
     message.U32(0x01020304).U32(0x05060708).U16(channel).U8(uint8_t(from.size())).Text(from).U16(0);
@@ -551,6 +557,7 @@ void TestServer::InstallDefaultResponders() {
         answer.U16LE(9).U32LE(uin).U16LE(0x0042).Raw(sequence).U8(0);
         c.SendSnac(0x0015, 0x0003, 0, s.requestId, Writer().Tlv(0x0001, answer.Get()).Get());
     };
+    InstallServerListResponders();
 }
 
 }  // namespace oscar

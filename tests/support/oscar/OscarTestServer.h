@@ -71,9 +71,24 @@ private:
     std::thread thread_;
     std::atomic<bool> closed_{false};
     std::atomic<bool> paused_{false};
+    std::atomic<size_t> received_{0}, handled_{0};  // frames read, frames answered
 };
 
 using Responder = std::function<void(Connection&, const Snac&)>;
+
+// One record of a server-stored list, as the server keeps it.
+struct SsiItem {
+    std::string name;
+    uint16_t groupId = 0;
+    uint16_t itemId = 0;
+    uint16_t type = 0;
+    Bytes tlvs;
+};
+Bytes SsiItemBytes(const SsiItem& item);
+// False when the record runs past the reader's bytes.
+bool ReadSsiItem(Reader& reader, SsiItem& item);
+// The ids of a group's member list (TLV 0x00C8), in order.
+std::vector<uint16_t> SsiMembers(const SsiItem& group);
 
 class TestServer {
 public:
@@ -90,6 +105,29 @@ public:
     // packet each; all but the last go out with flags bit 0 (more follow).
     void SetServerList(const std::string& uin, std::vector<Bytes> replies);
     static Bytes EmptyServerList();
+
+    // A structured server-stored list for the account: the replies at
+    // sign-in are built from it (`perPacket` records a packet, 0 = all in
+    // one), edits of the account's sessions change it, and its contacts and
+    // privacy records drive presence and message relay. SetServerList's raw
+    // replies stand until this is called.
+    void SetServerItems(const std::string& uin, std::vector<SsiItem> items, size_t perPacket = 0);
+    std::vector<SsiItem> ServerItems(const std::string& uin) const;
+    // The next edit SNACs (0x13/0x08-0x0A) are answered with these codes,
+    // one acknowledgement each, and change nothing; all codes of one entry
+    // go into that one acknowledgement.
+    void ForceSsiResults(std::vector<std::vector<uint16_t>> acknowledgements);
+    // While held, acknowledgements wait (the edits are applied); releasing
+    // sends them in order.
+    void HoldSsiAcks(bool hold);
+    // Contacts added to this account's list need its owner's authorization.
+    void RequireAuthorization(const std::string& uin, bool required);
+    // Edit begins minus edit ends the account's sessions have sent.
+    int EditBalance(const std::string& uin) const;
+    // Sends a server-list change (0x08 add, 0x09 update, 0x0A delete) to
+    // every session of the account, as if another client had made it; the
+    // stored list is changed alike.
+    void PushSsi(const std::string& uin, uint16_t subtype, const SsiItem& item);
 
     // Answers every identification with this error code instead of checking
     // the password; a negative value answers with a frame carrying no code.
@@ -134,6 +172,8 @@ public:
     // How many SNACs of this kind clients have sent (no copy of the frames:
     // cheap enough to poll while thousands arrive).
     size_t SnacCount(uint16_t family, uint16_t subtype) const;
+    // Waits until every frame a client sent so far has been answered.
+    bool WaitUntilHandled(int milliseconds = 10000) const;
 
 private:
     friend class Connection;
@@ -143,7 +183,24 @@ private:
         std::vector<Bytes> serverList;
         std::vector<std::string> contacts;  // the contact records of the server list
         std::vector<std::pair<uint32_t, std::string>> offline;  // sender, text
+        bool structured = false;  // the replies come from `items`
+        std::vector<SsiItem> items;
+        size_t perPacket = 0;
+        bool requiresAuthorization = false;
     };
+    // Server-list editing and authorization (OscarServerList.cpp).
+    void InstallServerListResponders();
+    void OnSsiEdit(Connection& connection, const Snac& snac);
+    // Checks and applies one edit to the account's list; the result code.
+    uint16_t ApplySsiEdit(const std::string& uin, uint16_t subtype, const SsiItem& item);
+    void RebuildContacts(Account& account);
+    bool HasPrivacyRecord(const std::string& owner, uint16_t type, const std::string& who) const;
+    std::vector<Bytes> ServerListReplies(const std::string& uin) const;
+    void RelayAuthorization(Connection& from, const Snac& snac);
+    std::vector<std::shared_ptr<Connection>> Sessions(const std::string& uin);
+    std::vector<std::vector<uint16_t>> forcedSsi_;
+    bool holdSsi_ = false;
+    std::vector<std::function<void()>> heldSsi_;
     // Tells the sessions that list `connection`'s account that it came or went.
     void AnnouncePresence(Connection& connection, bool online);
     void RelayMessage(Connection& from, const Snac& snac);
