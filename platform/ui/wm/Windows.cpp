@@ -183,6 +183,7 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
 }
 
 BOOL GetClassInfoW(HINSTANCE, LPCWSTR className, WNDCLASSW* info) {
+    RegisterCommonControls();  // the system's own classes exist from the start
     std::lock_guard<std::mutex> guard(Wm().lock);
     auto windowClass = FindClass(NameOf(className));
     if (!windowClass || !info) {
