@@ -1,5 +1,6 @@
 // The controls made from dialog templates: the list menu's owner-drawn
 // list answered by its dialog procedure, and a dialog holding one of each.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,117 @@ TEST_F(ListDialogTest, EveryListControlOpensFromATemplate) {
     GetClientRect(dialog, &client);
     EXPECT_EQ(bar.bottom, client.bottom);
     DestroyWindow(dialog);
+}
+
+}  // namespace
+
+namespace {
+
+// A parent that destroys the control the moment it hears `s_fatal` from it.
+UINT s_fatalNotify = 0;
+WORD s_fatalCommand = 0;
+int s_destroyed = 0;
+
+LRESULT CALLBACK DestroyingParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == s_fatalNotify) {
+        DestroyWindow(reinterpret_cast<NMHDR*>(lParam)->hwndFrom);
+        ++s_destroyed;
+        return 0;
+    }
+    if (message == WM_COMMAND && lParam && HIWORD(wParam) == s_fatalCommand) {
+        DestroyWindow(reinterpret_cast<HWND>(lParam));
+        ++s_destroyed;
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class DestroyedInNotificationTest : public ControlTest {};
+
+// Each control tells its parent something while the user acts; the parent
+// destroys the control there; the control must not touch freed state.
+TEST_F(DestroyedInNotificationTest, ControlsSurviveTheirParentDestroyingThem) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DestroyingParent;
+    windowClass.lpszClassName = u"DestroyingParent";
+    RegisterClassW(&windowClass);
+    struct Case {
+        const char* what;
+        UINT notify;
+        WORD command;
+        std::function<HWND(HWND)> make;
+        std::function<void(HWND)> act;
+    };
+    auto tapAt = [](HWND control, int x, int y) {
+        POINT at{x, y};
+        ClientToScreen(control, &at);
+        DeviceTap(at.x, at.y);
+        DeviceRunUntilIdle();
+    };
+    const Case cases[] = {
+        {"list view, activation", LVN_ITEMACTIVATE, 0,
+         [](HWND parent) {
+             HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 100, 100, parent,
+                                         reinterpret_cast<HMENU>(1), nullptr, nullptr);
+             SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_ONECLICKACTIVATE);
+             LVITEMW item{};
+             SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+             return list;
+         },
+         [&](HWND list) {
+             RECT row{LVIR_BOUNDS, 0, 0, 0};
+             SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+             tapAt(list, 10, (row.top + row.bottom) / 2);
+         }},
+        {"list view, change", LVN_ITEMCHANGING, 0,
+         [](HWND parent) {
+             HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 100, 100, parent,
+                                         reinterpret_cast<HMENU>(1), nullptr, nullptr);
+             LVITEMW item{};
+             SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+             return list;
+         },
+         [](HWND) { DeviceKey(VK_DOWN); DeviceRunUntilIdle(); }},
+        {"combo box, choice", 0, CBN_SELENDOK,
+         [](HWND parent) {
+             HWND combo = CreateWindowExW(0, WC_COMBOBOXW, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 100, 80,
+                                          parent, reinterpret_cast<HMENU>(2), nullptr, nullptr);
+             SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"a"));
+             return combo;
+         },
+         [](HWND) { DeviceKey(0x73); DeviceKey(VK_RETURN); DeviceRunUntilIdle(); }},
+        {"tab control, change", TCN_SELCHANGE, 0,
+         [](HWND parent) {
+             HWND tabs = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 60, parent,
+                                         reinterpret_cast<HMENU>(3), nullptr, nullptr);
+             TCITEMW item{TCIF_TEXT, 0, 0, const_cast<LPWSTR>(u"A"), 0, -1, 0};
+             SendMessageW(tabs, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+             SendMessageW(tabs, TCM_INSERTITEMW, 1, reinterpret_cast<LPARAM>(&item));
+             return tabs;
+         },
+         [](HWND) { DeviceKey(VK_RIGHT); DeviceRunUntilIdle(); }},
+        {"date picker, pick", DTN_DATETIMECHANGE, 0,
+         [](HWND parent) {
+             return CreateWindowExW(0, DATETIMEPICK_CLASSW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, parent,
+                                    reinterpret_cast<HMENU>(4), nullptr, nullptr);
+         },
+         [](HWND) { DeviceKey(0x73); DeviceKey(VK_RIGHT); DeviceKey(VK_RETURN); DeviceRunUntilIdle(); }},
+    };
+    for (const Case& c : cases) {
+        HWND parent = CreateWindowExW(0, u"DestroyingParent", u"", WS_VISIBLE, 0, 26, 240, 200, nullptr, nullptr,
+                                      nullptr, nullptr);
+        s_fatalNotify = c.notify;
+        s_fatalCommand = c.command;
+        s_destroyed = 0;
+        HWND control = c.make(parent);
+        DeviceRunUntilIdle();
+        SetFocus(control);
+        c.act(control);
+        EXPECT_EQ(s_destroyed, 1) << c.what;
+        EXPECT_FALSE(IsWindow(control)) << c.what;
+        DestroyWindow(parent);
+        DeviceRunUntilIdle();
+    }
 }
 
 }  // namespace
