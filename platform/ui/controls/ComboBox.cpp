@@ -133,6 +133,7 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
     }
     ComboBoxState* found = StateOf<ComboBoxState>(window);
     if (!found) return DefWindowProcW(window, message, wParam, lParam);
+    StateUse<ComboBoxState> use(found);
     ComboBoxState& state = *found;
     DWORD style = DWORD(GetWindowLongW(window, GWL_STYLE));
     bool sorted = (style & CBS_SORT) != 0;

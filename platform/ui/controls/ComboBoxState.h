@@ -7,6 +7,7 @@
 namespace platform::ui::controls {
 
 struct ComboBoxState {
+    StateLife life;
     HWND window = nullptr;
     ItemList items;
     int selection = -1;

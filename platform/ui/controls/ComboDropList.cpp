@@ -91,6 +91,7 @@ void OnStylus(ComboBoxState& state, HWND list, UINT message, POINT at) {
 LRESULT CALLBACK DropListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     ComboBoxState* state = ComboOf(list);
     if (!state) return DefWindowProcW(list, message, wParam, lParam);
+    StateUse<ComboBoxState> use(state);
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT paint;

@@ -13,8 +13,16 @@
 namespace platform::ui::controls {
 
 // Each control keeps a pointer to its private state in its first window
-// extra bytes.
+// extra bytes. A parent may destroy a control while the control is telling
+// it something; the state then lives until the control's procedure has
+// returned from every call it is in, so code after a notification may
+// still look at it (and see `destroyed`).
 constexpr int kStateExtraBytes = sizeof(void*);
+
+struct StateLife {
+    int depth = 0;
+    bool destroyed = false;
+};
 
 template <class State>
 State* StateOf(HWND window) {
@@ -28,10 +36,31 @@ State* AttachState(HWND window) {
     return state;
 }
 
+// Held by a window procedure while it works on the state.
+template <class State>
+class StateUse {
+public:
+    explicit StateUse(State* state) : m_state(state) {
+        if (m_state) ++m_state->life.depth;
+    }
+    ~StateUse() {
+        if (m_state && --m_state->life.depth == 0 && m_state->life.destroyed) delete m_state;
+    }
+    StateUse(const StateUse&) = delete;
+    StateUse& operator=(const StateUse&) = delete;
+
+private:
+    State* m_state;
+};
+
+// On WM_NCDESTROY: the state goes once no call uses it any more.
 template <class State>
 void DetachState(HWND window) {
-    delete StateOf<State>(window);
+    State* state = StateOf<State>(window);
     SetWindowLongPtrW(window, 0, 0);
+    if (!state) return;
+    state->life.destroyed = true;
+    if (state->life.depth == 0) delete state;
 }
 
 // Registers a control class once per process; the procedure gets the

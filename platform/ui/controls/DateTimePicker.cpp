@@ -191,6 +191,7 @@ LRESULT CALLBACK DatePickerProcedure(HWND window, UINT message, WPARAM wParam, L
     }
     DatePickerState* found = StateOf<DatePickerState>(window);
     if (!found) return DefWindowProcW(window, message, wParam, lParam);
+    StateUse<DatePickerState> use(found);
     DatePickerState& state = *found;
     switch (message) {
     case WM_DESTROY: CloseCalendar(state); return 0;

@@ -8,6 +8,7 @@
 namespace platform::ui::controls {
 
 struct DatePickerState {
+    StateLife life;
     HWND window = nullptr;
     SYSTEMTIME value{};
     bool valid = true;  // false: "no date" (DTS_SHOWNONE unchecked)

@@ -10,6 +10,7 @@ namespace platform::ui::controls {
 namespace {
 
 struct ListBoxState {
+    StateLife life;
     HWND window = nullptr;
     ItemList items;
     int selection = -1;
@@ -157,6 +158,7 @@ LRESULT CALLBACK ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     }
     ListBoxState* found = StateOf<ListBoxState>(window);
     if (!found) return DefWindowProcW(window, message, wParam, lParam);
+    StateUse<ListBoxState> use(found);
     ListBoxState& state = *found;
     bool sorted = (StyleOf(state) & LBS_SORT) != 0;
     switch (message) {

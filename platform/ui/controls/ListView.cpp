@@ -284,6 +284,7 @@ LRESULT CALLBACK ListViewProcedure(HWND window, UINT message, WPARAM wParam, LPA
     }
     ListViewState* state = StateOf<ListViewState>(window);
     if (!state) return DefWindowProcW(window, message, wParam, lParam);
+    StateUse<ListViewState> use(state);
     ListViewState& lv = *state;
     switch (message) {
     case WM_NCDESTROY:

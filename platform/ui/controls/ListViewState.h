@@ -27,6 +27,7 @@ struct ListViewColumn {
 };
 
 struct ListViewState {
+    StateLife life;
     HWND window = nullptr;
     std::vector<ListViewItem> items;
     std::vector<ListViewColumn> columns;

@@ -142,6 +142,7 @@ void OnStylus(DatePickerState& state, HWND calendar, UINT message, POINT at) {
 LRESULT CALLBACK CalendarProcedure(HWND calendar, UINT message, WPARAM wParam, LPARAM lParam) {
     DatePickerState* state = PickerOf(calendar);
     if (!state) return DefWindowProcW(calendar, message, wParam, lParam);
+    StateUse<DatePickerState> use(state);
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT paint;

@@ -23,6 +23,7 @@ struct Tab {
 };
 
 struct TabState {
+    StateLife life;
     HWND window = nullptr;
     std::vector<Tab> tabs;
     int selection = -1;
@@ -134,6 +135,7 @@ LRESULT CALLBACK TabProcedure(HWND window, UINT message, WPARAM wParam, LPARAM l
     }
     TabState* found = StateOf<TabState>(window);
     if (!found) return DefWindowProcW(window, message, wParam, lParam);
+    StateUse<TabState> use(found);
     TabState& state = *found;
     int count = int(state.tabs.size());
     switch (message) {

@@ -26,6 +26,7 @@ struct Button {
 };
 
 struct ToolbarState {
+    StateLife life;
     HWND window = nullptr;
     std::vector<Button> buttons;
     HIMAGELIST images = nullptr;
@@ -232,6 +233,7 @@ LRESULT CALLBACK ToolbarProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     }
     ToolbarState* found = StateOf<ToolbarState>(window);
     if (!found) return DefWindowProcW(window, message, wParam, lParam);
+    StateUse<ToolbarState> use(found);
     ToolbarState& state = *found;
     switch (message) {
     case WM_NCDESTROY: DetachState<ToolbarState>(window); return 0;

@@ -19,6 +19,7 @@ constexpr UINT kFirstRepeatMilliseconds = 500;
 constexpr UINT kRepeatMilliseconds = 100;
 
 struct UpDownState {
+    StateLife life;
     HWND window = nullptr;
     HWND buddy = nullptr;
     int minimum = 100;  // the platform's default range runs from 100 down to 0
@@ -164,6 +165,7 @@ LRESULT CALLBACK BuddyProcedure(HWND buddy, UINT message, WPARAM wParam, LPARAM 
     }
     if (message == WM_KEYDOWN && IsWindow(subclass.upDown)) {
         UpDownState* state = StateOf<UpDownState>(subclass.upDown);
+        StateUse<UpDownState> use(state);
         bool horizontal = state && (StyleOf(*state) & UDS_HORZ);
         UINT more = horizontal ? VK_RIGHT : VK_UP, less = horizontal ? VK_LEFT : VK_DOWN;
         if (state && (wParam == more || wParam == less)) {
@@ -261,6 +263,7 @@ LRESULT CALLBACK UpDownProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     }
     UpDownState* found = StateOf<UpDownState>(window);
     if (!found) return DefWindowProcW(window, message, wParam, lParam);
+    StateUse<UpDownState> use(found);
     UpDownState& state = *found;
     switch (message) {
     case WM_DESTROY: ReleaseBuddy(state); return 0;
