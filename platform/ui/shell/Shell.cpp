@@ -41,8 +41,28 @@ ShellState& State() {
 namespace platform::ui {
 
 std::vector<NotifyIcon> NotifyIcons() {
-    std::lock_guard<std::mutex> guard(State().lock);
-    return State().icons;
+    std::vector<NotifyIcon> icons;
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        icons = State().icons;
+    }
+    // The icon of a window that is gone goes with it, as when its program
+    // ends on the device.
+    std::vector<NotifyIcon> live;
+    for (const NotifyIcon& icon : icons)
+        if (IsWindow(icon.window)) live.push_back(icon);
+    if (live.size() != icons.size()) {
+        std::lock_guard<std::mutex> guard(State().lock);
+        auto& stored = State().icons;
+        stored.erase(std::remove_if(stored.begin(), stored.end(),
+                                    [&](const NotifyIcon& icon) {
+                                        return std::none_of(live.begin(), live.end(), [&](const NotifyIcon& kept) {
+                                            return kept.window == icon.window && kept.id == icon.id;
+                                        });
+                                    }),
+                     stored.end());
+    }
+    return live;
 }
 
 bool WaitCursorShown() {

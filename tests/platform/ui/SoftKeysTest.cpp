@@ -419,3 +419,58 @@ TEST_F(SoftKeyTest, ADialogWithSoftKeysLooksAsDrawn) {
     DeviceRunUntilIdle();
     ExpectScreenMatchesGolden("soft_keys");
 }
+
+TEST_F(SoftKeyTest, NotificationIconsShowInTheNavigationBarAndAnswerTaps) {
+    HWND main = Make(WS_VISIBLE, 0, 26, 240, 268);
+    HICON icon = LoadIconW(Resources(), MAKEINTRESOURCEW(130));
+    ASSERT_NE(icon, nullptr);
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = main;
+    data.uID = 100;
+    data.uFlags = NIF_MESSAGE | NIF_ICON;
+    data.uCallbackMessage = WM_APP + 4;
+    data.hIcon = icon;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));
+    EXPECT_FALSE(Shell_NotifyIconW(NIM_ADD, &data));  // once per window and number
+    DeviceRunUntilIdle();
+    EXPECT_NE(DeviceGetPixel(228, 13), GetSysColor(COLOR_ACTIVECAPTION));  // the icon, at the bar's right end
+
+    ClearMessages();
+    DeviceTap(228, 13);
+    DeviceRunUntilIdle();
+    auto taps = MessageNumbers(main, {WM_APP + 4});
+    ASSERT_EQ(taps.size(), 1u);
+    for (const Recorded& r : Messages(main)) {
+        if (r.message == WM_APP + 4) {
+            EXPECT_EQ(r.wParam, 100u);
+            EXPECT_EQ(r.lParam, LPARAM(WM_LBUTTONDOWN));
+        }
+    }
+
+    data.uFlags = NIF_MESSAGE;
+    data.uCallbackMessage = WM_APP + 5;
+    EXPECT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &data));
+    ClearMessages();
+    DeviceTap(228, 13);
+    DeviceRunUntilIdle();
+    EXPECT_EQ(MessageNumbers(main, {WM_APP + 5}).size(), 1u);
+
+    EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
+    EXPECT_FALSE(Shell_NotifyIconW(NIM_MODIFY, &data));
+    ClearMessages();
+    DeviceTap(228, 13);
+    DeviceRunUntilIdle();
+    EXPECT_TRUE(MessageNumbers(main, {WM_APP + 5}).empty());
+
+    // An icon whose window is gone goes with it.
+    HWND other = Make(WS_VISIBLE, 0, 26, 240, 268);
+    data.hWnd = other;
+    data.uFlags = NIF_ICON;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));
+    DestroyWindow(other);
+    DeviceRunUntilIdle();
+    EXPECT_EQ(DeviceGetPixel(228, 13), GetSysColor(COLOR_ACTIVECAPTION));
+    EXPECT_FALSE(Shell_NotifyIconW(NIM_DELETE, &data));
+    DestroyIcon(icon);
+}
