@@ -1,7 +1,7 @@
 // A full repaint of the 240x320 screen: a window of 17 rows, each with a
 // 16x16 icon and a line of text, painted through a memory bitmap and
 // copied to the window, then composed into the screen. Goal: well under
-// 2 ms per repaint.
+// 2 ms per repaint. And a keystroke in a long multi-line edit control.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -67,6 +67,33 @@ void FullRepaint(benchmark::State& state) {
         benchmark::DoNotOptimize(DeviceGetPixel(120, 160));
     }
     DestroyWindow(window);
+}
+
+// Typing one character at the end of a 4,000-character multi-line edit
+// control, up to the screen showing it. Goal: under 1 ms per keystroke
+// (only the changed lines are repainted).
+void TypeIntoLongEdit(benchmark::State& state) {
+    setenv("ZAVO_BACKEND", "headless", 1);
+    std::u16string text;
+    static const char16_t* words[] = {u"hello ", u"привет ", u"message ", u"contact ", u"online ", u"smile "};
+    for (int i = 0; text.size() < 4000; ++i) text += words[i % 6];
+    text.resize(4000);
+    HWND edit = CreateWindowExW(0, u"EDIT", text.c_str(),
+                                WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 0, 26, 240, 200,
+                                nullptr, nullptr, nullptr, nullptr);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 4000, 4000);
+    DeviceRunUntilIdle();
+    for (auto _ : state) {
+        SendMessageW(edit, WM_CHAR, u'x', 1);
+        UpdateWindow(edit);
+        benchmark::DoNotOptimize(DeviceGetPixel(120, 160));
+        state.PauseTiming();
+        SendMessageW(edit, WM_CHAR, 8, 1);  // back to 4,000 characters
+        UpdateWindow(edit);
+        state.ResumeTiming();
+    }
+    DestroyWindow(edit);
 }
 
 }  // namespace
@@ -138,4 +165,5 @@ void OwnerDrawnListPageScroll(benchmark::State& state) {
 
 BENCHMARK(FullRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(OwnerDrawnListPageScroll)->Unit(benchmark::kMillisecond);
+BENCHMARK(TypeIntoLongEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

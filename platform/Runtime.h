@@ -9,6 +9,7 @@
 #include "platform/runtime/DataProtection.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Internet.h"
+#include "platform/runtime/LocalMemory.h"
 #include "platform/runtime/Modules.h"
 #include "platform/runtime/ResourceTable.h"
 #include "platform/runtime/Sockets.h"

@@ -21,7 +21,7 @@ with `|` (WS_VISIBLE|WS_TABSTOP):
       key COMMAND "text" [popup N]   # N: the Nth popup of menu ID
     end
     accelerators ID
-      key VIRTUALKEY COMMAND     # VK_ names or numbers
+      key VIRTUALKEY COMMAND [shift] [control]   # VK_ names or numbers
       char "c" COMMAND
     end
     dialog ID X Y WIDTH HEIGHT "title" [font POINTS "face"] [style S] [exstyle S]
@@ -46,7 +46,10 @@ CONSTANTS = {
     "WS_HSCROLL": 0x00100000, "WS_SYSMENU": 0x00080000, "WS_GROUP": 0x00020000, "WS_TABSTOP": 0x00010000,
     "WS_EX_TOPMOST": 0x8, "WS_EX_CLIENTEDGE": 0x200, "DS_SETFONT": 0x40, "DS_MODALFRAME": 0x80, "DS_CENTER": 0x800,
     # Controls' own styles, for the templates of the controls to come.
-    "SS_LEFT": 0, "SS_CENTER": 1, "SS_RIGHT": 2, "SS_ICON": 3, "SS_NOTIFY": 0x100,
+    "SS_LEFT": 0, "SS_CENTER": 1, "SS_RIGHT": 2, "SS_ICON": 3, "SS_NOTIFY": 0x100, "SS_NOPREFIX": 0x80,
+    "SS_CENTERIMAGE": 0x200, "SS_LEFTNOWORDWRAP": 0xC,
+    "BS_3STATE": 5, "BS_AUTO3STATE": 6, "BS_LEFTTEXT": 0x20, "BS_PUSHLIKE": 0x1000, "BS_NOTIFY": 0x4000,
+    "ES_CENTER": 1, "ES_RIGHT": 2, "ES_NOHIDESEL": 0x100, "ES_WANTRETURN": 0x1000,
     "BS_PUSHBUTTON": 0, "BS_DEFPUSHBUTTON": 1, "BS_CHECKBOX": 2, "BS_AUTOCHECKBOX": 3, "BS_RADIOBUTTON": 4,
     "BS_AUTORADIOBUTTON": 9, "BS_GROUPBOX": 7,
     "ES_LEFT": 0, "ES_MULTILINE": 4, "ES_PASSWORD": 0x20, "ES_AUTOVSCROLL": 0x40, "ES_AUTOHSCROLL": 0x80,
@@ -64,9 +67,10 @@ CONSTANTS = {
     "TBSTYLE_FLAT": 0x800, "TBSTYLE_LIST": 0x1000,
     "VK_BACK": 0x08, "VK_TAB": 0x09, "VK_RETURN": 0x0D, "VK_ESCAPE": 0x1B, "VK_SPACE": 0x20, "VK_LEFT": 0x25,
     "VK_UP": 0x26, "VK_RIGHT": 0x27, "VK_DOWN": 0x28, "VK_F1": 0x70, "VK_F2": 0x71, "VK_F5": 0x74,
+    "VK_SHIFT": 0x10, "VK_CONTROL": 0x11,
 }
 MF_GRAYED, MF_CHECKED, MF_POPUP, MF_END, MF_SEPARATOR = 0x1, 0x8, 0x10, 0x80, 0x800
-FVIRTKEY = 0x01
+FVIRTKEY, FSHIFT, FCONTROL = 0x01, 0x04, 0x08
 
 
 class ScriptError(Exception):
@@ -202,7 +206,12 @@ class Parser:
             if words[0] == "end":
                 break
             if words[0] == "key":
-                entries.append((FVIRTKEY, number(words[1]), number(words[2])))
+                flags = FVIRTKEY
+                for modifier in words[3:]:
+                    if modifier not in ("shift", "control"):
+                        raise ScriptError(f"unknown key modifier {modifier!r}")
+                    flags |= FSHIFT if modifier == "shift" else FCONTROL
+                entries.append((flags, number(words[1]), number(words[2])))
             elif words[0] == "char":
                 character = text(words[1])
                 if len(character) != 1:

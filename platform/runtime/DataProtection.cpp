@@ -70,7 +70,7 @@ BOOL CryptProtectData(const DATA_BLOB* in, LPCWSTR, const DATA_BLOB*, void*, voi
     BYTE key[crypto_secretbox_KEYBYTES];
     if (!LoadKey(key)) return Fail(ERROR_ACCESS_DENIED);
     size_t size = kHeader + crypto_secretbox_MACBYTES + in->cbData;
-    BYTE* sealed = static_cast<BYTE*>(std::malloc(size));
+    BYTE* sealed = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, size));
     std::memcpy(sealed, kMagic, sizeof kMagic);
     BYTE* nonce = sealed + sizeof kMagic;
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
@@ -90,22 +90,17 @@ BOOL CryptUnprotectData(const DATA_BLOB* in, LPWSTR* description, const DATA_BLO
     BYTE key[crypto_secretbox_KEYBYTES];
     if (!LoadKey(key)) return Fail(ERROR_ACCESS_DENIED);
     size_t size = in->cbData - kHeader - crypto_secretbox_MACBYTES;
-    BYTE* plain = static_cast<BYTE*>(std::malloc(size ? size : 1));
+    BYTE* plain = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, size ? size : 1));
     int opened = crypto_secretbox_open_easy(plain, in->pbData + kHeader, in->cbData - kHeader,
                                             in->pbData + sizeof kMagic, key);
     sodium_memzero(key, sizeof key);
     if (opened != 0) {
-        std::free(plain);
+        LocalFree(plain);
         return Fail(ERROR_INVALID_DATA);
     }
     out->cbData = static_cast<DWORD>(size);
     out->pbData = plain;
     return TRUE;
-}
-
-void* LocalFree(void* memory) {
-    std::free(memory);
-    return nullptr;
 }
 
 void SecureZeroMemory(void* memory, size_t size) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "platform/runtime/LocalMemory.h"
 #include "platform/runtime/Types.h"
 
 struct DATA_BLOB {
@@ -23,6 +24,5 @@ BOOL CryptProtectData(const DATA_BLOB* in, LPCWSTR description, const DATA_BLOB*
 // ERROR_INVALID_DATA for anything else. `description` is not returned.
 BOOL CryptUnprotectData(const DATA_BLOB* in, LPWSTR* description, const DATA_BLOB* entropy, void* reserved,
                         void* prompt, DWORD flags, DATA_BLOB* out);
-void* LocalFree(void* memory);
 // Clears memory that held a secret; never optimised away.
 void SecureZeroMemory(void* memory, size_t size);

@@ -6,8 +6,8 @@
 //   zavoview --out FILE.png --sample --from-backend   (what SDL2 shows)
 //   zavoview --compare A.png B.png                   (exit 0 when equal)
 //
-// Controls whose classes are not registered yet are drawn as labelled
-// frames.
+// The platform's controls draw themselves; a control whose class is not
+// registered yet is drawn as a labelled frame.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/ui/Device.h"
 #include "platform/ui/gdi/Surface.h"
@@ -25,6 +26,11 @@ public:
     virtual int PollMilliseconds() const { return 10; }
     // What the backend shows, read back from it.
     virtual bool ReadBack(Surface& screen) = 0;
+    // The desktop's clipboard text, where the backend has a desktop: the
+    // platform clipboard writes its text there and reads it back, so text
+    // copied in either place pastes in the other.
+    virtual bool WriteHostClipboard(const std::u16string&) { return false; }
+    virtual bool ReadHostClipboard(std::u16string&) { return false; }
 };
 
 Backend& CurrentBackend();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/runtime/CodePage.h"
 #include "platform/runtime/Threads.h"
 #include "platform/ui/backends/Backend.h"
 #include "platform/ui/shell/Screen.h"
@@ -39,6 +40,10 @@ UINT VirtualKey(SDL_Keycode key) {
     case SDLK_ESCAPE: return VK_ESCAPE;
     case SDLK_BACKSPACE: return VK_BACK;
     case SDLK_TAB: return VK_TAB;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
     case SDLK_DELETE: return VK_DELETE;
     case SDLK_HOME: return VK_HOME;
     case SDLK_END: return VK_END;
@@ -177,6 +182,29 @@ public:
             for (int x = 0; x < config.width; ++x)
                 screen.Row(y)[x] = shown[size_t(y) * scale_ * config.width * scale_ + size_t(x) * scale_] & 0xFFFFFFu;
         return true;
+    }
+
+    bool WriteHostClipboard(const std::u16string& text) override {
+        int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+        if (bytes <= 0) return false;
+        std::string utf8(size_t(bytes), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), bytes, nullptr, nullptr);
+        return SDL_SetClipboardText(utf8.c_str()) == 0;
+    }
+
+    bool ReadHostClipboard(std::u16string& text) override {
+        if (!SDL_HasClipboardText()) return false;
+        char* utf8 = SDL_GetClipboardText();
+        if (!utf8) return false;
+        int units = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+        bool ok = units > 0;
+        if (ok) {
+            text.assign(size_t(units), u'\0');
+            MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), units);
+            text.resize(size_t(units - 1));
+        }
+        SDL_free(utf8);
+        return ok;
     }
 
 private:

@@ -3,6 +3,11 @@
 
 namespace platform::ui {
 
-void RegisterStandardControls() {}
+void RegisterStandardControls() {
+    RegisterStatic();
+    RegisterButton();
+    RegisterEdit();
+    RegisterRichInk();
+}
 
 }  // namespace platform::ui

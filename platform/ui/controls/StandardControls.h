@@ -7,4 +7,10 @@ namespace platform::ui {
 // the window system starts.
 void RegisterStandardControls();
 
+// One per control file.
+void RegisterStatic();
+void RegisterButton();
+void RegisterEdit();
+void RegisterRichInk();
+
 }  // namespace platform::ui

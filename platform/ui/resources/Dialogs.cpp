@@ -6,6 +6,7 @@
 
 #include "platform/runtime/CodePage.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/StandardControls.h"
 #include "platform/ui/shell/Screen.h"
 #include "platform/ui/shell/ScreenConfig.h"
 #include "platform/ui/wm/WindowManager.h"
@@ -23,6 +24,7 @@ struct DialogState {
     INT_PTR result = 0;
     SIZE baseUnits{4, 8};
     HFONT font = nullptr;
+    int defaultId = 0;  // set by DM_SETDEFID; 0: the BS_DEFPUSHBUTTON's
 };
 
 struct DialogTable {
@@ -110,7 +112,7 @@ HWND CreateFromTemplate(HINSTANCE module, LPCWSTR name, HWND parent, DLGPROC pro
     }
     {
         std::lock_guard<std::mutex> guard(Dialogs().lock);
-        Dialogs().states[dialog] = DialogState{false, 0, base, font};
+        Dialogs().states[dialog] = DialogState{false, 0, base, font, 0};
     }
     SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
     for (UINT i = 0; i < resource->controlCount; ++i) {
@@ -141,13 +143,22 @@ HWND CreateFromTemplate(HINSTANCE module, LPCWSTR name, HWND parent, DLGPROC pro
 
 namespace platform::ui {
 
+bool IsTemplateDialog(HWND window) {
+    return WithState(window, [](DialogState&) {});
+}
+
 LRESULT DialogWindowProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     DLGPROC procedure = nullptr;
     {
         std::lock_guard<std::mutex> guard(Wm().lock);
         if (Window* window = Locked(dialog)) procedure = window->dialogProcedure;
     }
-    if (procedure && procedure(dialog, message, wParam, lParam)) return GetWindowLongPtrW(dialog, DWLP_MSGRESULT);
+    if (procedure) {
+        INT_PTR answer = procedure(dialog, message, wParam, lParam);
+        // A colour question is answered with the brush itself.
+        if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC && answer) return answer;
+        if (answer) return GetWindowLongPtrW(dialog, DWLP_MSGRESULT);
+    }
     return DefDlgProcW(dialog, message, wParam, lParam);
 }
 
@@ -155,6 +166,43 @@ LRESULT DialogWindowProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_ERASEBKGND: {
+        auto dc = reinterpret_cast<HDC>(wParam);
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        auto brush = reinterpret_cast<HBRUSH>(SendMessageW(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
+        if (!brush) return DefWindowProcW(dialog, message, wParam, lParam);
+        RECT client;
+        GetClientRect(dialog, &client);
+        FillRect(dc, &client, brush);
+        return 1;
+    }
+    case DM_GETDEFID: {
+        int id = 0;
+        WithState(dialog, [&](DialogState& state) { id = state.defaultId; });
+        if (!id)
+            for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+                if (SendMessageW(child, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) id = GetDlgCtrlID(child);
+        return id ? LRESULT(MAKELPARAM(id, DC_HASDEFID)) : 0;
+    }
+    case DM_SETDEFID: {
+        // The old default button becomes an ordinary one, the new one the
+        // default.
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            LRESULT code = SendMessageW(child, WM_GETDLGCODE, 0, 0);
+            if ((code & DLGC_DEFPUSHBUTTON) && GetDlgCtrlID(child) != int(wParam))
+                SendMessageW(child, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+            else if ((code & DLGC_UNDEFPUSHBUTTON) && GetDlgCtrlID(child) == int(wParam))
+                SendMessageW(child, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+        }
+        WithState(dialog, [&](DialogState& state) { state.defaultId = int(wParam); });
+        return TRUE;
+    }
+    case WM_NEXTDLGCTL: {
+        HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
+        if (next) SetFocus(next);
+        return 0;
+    }
     case WM_CLOSE: PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0); return 0;
     case WM_NCDESTROY: {
         HFONT font = nullptr;
@@ -237,44 +285,5 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect) {
     SIZE base{0, 0};
     if (!rect || !WithState(dialog, [&](DialogState& state) { base = state.baseUnits; })) return FALSE;
     *rect = ToPixels(base, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
-    return TRUE;
-}
-
-BOOL IsDialogMessageW(HWND dialog, LPMSG message) {
-    if (!message || !dialog || !WithState(dialog, [](DialogState&) {})) return FALSE;
-    if (message->hwnd != dialog && !IsChild(dialog, message->hwnd)) return FALSE;
-    if (message->message == WM_KEYDOWN) {
-        LRESULT wants = message->hwnd == dialog ? 0 : SendMessageW(message->hwnd, WM_GETDLGCODE, message->wParam, 0);
-        if (!(wants & DLGC_WANTALLKEYS)) {
-            if (message->wParam == VK_RETURN) {
-                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
-                return TRUE;
-            }
-            if (message->wParam == VK_ESCAPE) {
-                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
-                return TRUE;
-            }
-            if (message->wParam == VK_TAB && !(wants & DLGC_WANTTAB)) {
-                // The next enabled tab stop after the focus, wrapping round.
-                std::vector<HWND> stops;
-                {
-                    std::lock_guard<std::mutex> guard(Wm().lock);
-                    if (Window* window = Locked(dialog))
-                        for (HWND child : window->children)
-                            if (Window* control = Locked(child); control && (control->style & WS_TABSTOP) &&
-                                                                 (control->style & WS_VISIBLE) &&
-                                                                 !(control->style & WS_DISABLED))
-                                stops.push_back(child);
-                }
-                if (!stops.empty()) {
-                    auto at = std::find(stops.begin(), stops.end(), GetFocus());
-                    SetFocus(at == stops.end() || at + 1 == stops.end() ? stops.front() : *(at + 1));
-                }
-                return TRUE;
-            }
-        }
-    }
-    TranslateMessage(message);
-    DispatchMessageW(message);
     return TRUE;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Resources.h"
+#include "platform/ui/StandardControls.h"
 #include "platform/ui/backends/Png.h"
 #include "platform/ui/gdi/GdiObjects.h"
 
@@ -161,9 +162,11 @@ int TranslateAcceleratorW(HWND window, HACCEL table, LPMSG message) {
     if (!key && !character) return 0;
     for (const ZavoAcceleratorEntry& entry : object->entries) {
         bool virtualKey = entry.flags & FVIRTKEY;
-        // Shift and control states are not tracked by the device's keypad;
-        // entries that need them never match.
-        if (entry.flags & (FSHIFT | FCONTROL)) continue;
+        // A key entry matches only with exactly its Shift and Ctrl state.
+        if (virtualKey && key) {
+            bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
+            if (shift != bool(entry.flags & FSHIFT) || control != bool(entry.flags & FCONTROL)) continue;
+        }
         if ((virtualKey && key && message->wParam == entry.key) || (!virtualKey && character && message->wParam == entry.key)) {
             SendMessageW(window, WM_COMMAND, MAKEWPARAM(entry.command, 1), 0);
             return 1;

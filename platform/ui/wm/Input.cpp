@@ -9,6 +9,7 @@
 #include "platform/runtime/System.h"
 #include "platform/runtime/Threads.h"
 #include "platform/ui/Shell.h"
+#include "platform/ui/StandardControls.h"
 #include "platform/ui/backends/Backend.h"
 #include "platform/ui/shell/Screen.h"
 #include "platform/ui/shell/ScreenConfig.h"
@@ -21,6 +22,18 @@ using namespace platform::ui;
 namespace {
 
 std::atomic<DWORD> g_headlessTime{0};
+
+// Which keys are down (bit 0x80) and toggled (bit 0x01), as of the last key
+// message made from input: shortcuts ask for Shift and Ctrl while handling
+// the key they modify.
+std::atomic<uint8_t> g_keys[256];
+
+void NoteKey(UINT key, bool down) {
+    if (key >= 256) return;
+    uint8_t state = g_keys[key].load();
+    if (down && !(state & 0x80)) state ^= 0x01;
+    g_keys[key] = uint8_t(down ? (state | 0x80) : (state & ~0x80));
+}
 
 struct InputQueue {
     std::mutex lock;
@@ -259,7 +272,13 @@ bool KeyMessage(const RawInput& input, MSG& message) {
         return false;
     HWND target = GetFocus();
     if (!target) target = GetActiveWindow();
-    if (!target) return false;
+    if (!target) {
+        if (input.kind == InputKind::KeyDown || input.kind == InputKind::KeyUp)
+            NoteKey(input.value, input.kind == InputKind::KeyDown);
+        return false;
+    }
+    if (input.kind == InputKind::KeyDown || input.kind == InputKind::KeyUp)
+        NoteKey(input.value, input.kind == InputKind::KeyDown);
     switch (input.kind) {
     case InputKind::KeyDown: return Deliver(MSG{target, WM_KEYDOWN, input.value, 1, Now(), {}}, message);
     case InputKind::KeyUp: return Deliver(MSG{target, WM_KEYUP, input.value, LPARAM(0xC0000001u), Now(), {}}, message);
@@ -303,6 +322,7 @@ void PushInput(const RawInput& input) {
 }
 
 void ClearInput() {
+    for (auto& key : g_keys) key = 0;
     std::lock_guard<std::mutex> guard(Input().lock);
     Input().events.clear();
     Input().lastDownWindow = nullptr;
@@ -351,6 +371,14 @@ bool PullInput(MSG& message, bool& progressed) {
 }
 
 }  // namespace platform::ui
+
+SHORT GetKeyState(int virtualKey) {
+    if (virtualKey < 0 || virtualKey >= 256) return 0;
+    uint8_t state = g_keys[virtualKey].load();
+    return SHORT(((state & 0x80) ? 0x8000 : 0) | (state & 0x01));
+}
+
+SHORT GetAsyncKeyState(int virtualKey) { return SHORT(GetKeyState(virtualKey) & 0x8000); }
 
 DWORD SHRecognizeGesture(SHRGINFO* info) {
     if (!info || !IsWindow(info->hwndClient)) return 0;

@@ -5,6 +5,7 @@
 #include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/shell/Screen.h"
 #include "platform/ui/wm/MessageQueue.h"
+#include "platform/ui/wm/Caret.h"
 #include "platform/ui/wm/WindowManager.h"
 
 using namespace platform::ui;
@@ -170,6 +171,7 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
         std::lock_guard<std::mutex> surfaceGuard(Wm().surfaceLock);
         DrawNonClient(window);
     }
+    CaretBeforePaint(handle);
     HDC dc = WindowContext(handle, &update);
     paint->hdc = dc;
     paint->rcPaint = update;
@@ -181,6 +183,7 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
 BOOL EndPaint(HWND handle, const PAINTSTRUCT* paint) {
     if (!paint) return FALSE;
     ReleaseDC(handle, paint->hdc);
+    CaretAfterPaint(handle);
     return TRUE;
 }
 

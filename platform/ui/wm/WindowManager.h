@@ -119,5 +119,7 @@ void ScreenChanged();
 
 // Dialogs: the procedure used for windows created from templates.
 LRESULT DialogWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Whether the window is a dialog made from a template.
+bool IsTemplateDialog(HWND window);
 
 }  // namespace platform::ui

@@ -11,6 +11,7 @@
 #include "platform/ui/shell/ScreenConfig.h"
 #include "platform/ui/shell/PeerInstance.h"
 #include "platform/ui/shell/ShellChrome.h"
+#include "platform/ui/wm/Caret.h"
 #include "platform/ui/wm/MessageQueue.h"
 #include "platform/ui/wm/WindowManager.h"
 
@@ -127,6 +128,7 @@ void DestroyTree(HWND handle) {
     CallProcedure(handle, WM_DESTROY, 0, 0);
     for (HWND child : children) DestroyTree(child);
     CallProcedure(handle, WM_NCDESTROY, 0, 0);
+    CaretWindowDestroyed(handle);
 
     std::shared_ptr<Window> released;  // freed outside the lock
     std::lock_guard<std::mutex> guard(Wm().lock);

@@ -388,7 +388,7 @@ TEST_F(SoftKeyTest, AFullScreenDialogEndsByItsKeysTheOkButtonAndTheBackKey) {
             GetWindowRect(dialog, &shown);
             c.act();
         });
-        EXPECT_EQ(DialogBoxParamW(Resources(), MAKEINTRESOURCEW(7), main, FullScreenDialog, reinterpret_cast<LPARAM>(&run)),
+        EXPECT_EQ(DialogBoxParamW(Resources(), MAKEINTRESOURCEW(9), main, FullScreenDialog, reinterpret_cast<LPARAM>(&run)),
                   c.result);
         EXPECT_EQ(shown.top, 26);
         EXPECT_EQ(shown.bottom, 294);

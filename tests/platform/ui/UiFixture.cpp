@@ -2,6 +2,7 @@
 #include "platform/ui/Device.h"
 
 #include <algorithm>
+#include <string>
 
 std::mutex UiTest::s_lock;
 std::vector<Recorded> UiTest::s_messages;
@@ -71,4 +72,19 @@ std::vector<UINT> UiTest::MessageNumbers(HWND window, std::initializer_list<UINT
 void UiTest::ClearMessages() {
     std::lock_guard<std::mutex> guard(s_lock);
     s_messages.clear();
+}
+
+std::vector<Command> UiTest::Commands(HWND window) {
+    std::vector<Command> out;
+    for (const Recorded& r : Messages(window))
+        if (r.message == WM_COMMAND) out.push_back(Command{LOWORD(r.wParam), HIWORD(r.wParam)});
+    return out;
+}
+
+HMODULE TestResources() {
+    static HMODULE module = [] {
+        std::string path = std::string(ZAVO_TEST_PROGRAM_DIR) + "/UiTestResources.dll";
+        return LoadLibraryW(std::u16string(path.begin(), path.end()).c_str());
+    }();
+    return module;
 }

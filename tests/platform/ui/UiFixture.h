@@ -10,6 +10,16 @@
 #include "platform/Win32.h"
 #include "platform/ui/Device.h"
 
+// The module that carries the test resources (ui/resources/UiTest.zrc).
+HMODULE TestResources();
+
+// The WM_COMMAND notifications a window received: control id and code.
+struct Command {
+    int id;
+    WORD code;
+    bool operator==(const Command&) const = default;
+};
+
 struct Recorded {
     HWND window;
     UINT message;
@@ -29,6 +39,7 @@ protected:
     std::vector<Recorded> Messages(HWND window = nullptr);
     std::vector<UINT> MessageNumbers(HWND window, std::initializer_list<UINT> kinds);
     void ClearMessages();
+    std::vector<Command> Commands(HWND window);
 
     static LRESULT CALLBACK Record(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static std::mutex s_lock;

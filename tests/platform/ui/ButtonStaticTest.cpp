@@ -1,0 +1,277 @@
+// STATIC and BUTTON driven by taps and keys: the notifications each sends,
+// in order, for a scripted run; check states; the dialog helpers; the
+// colours asked of the parent.
+#include <functional>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "UiFixture.h"
+#include "platform/ui/Device.h"
+
+namespace {
+
+// The parent sits at the top of the work area, so a child at (x, y) is on
+// the screen at (x, y + 26).
+constexpr int kTop = 26;
+
+void TapAt(HWND control) {
+    RECT r;
+    GetWindowRect(control, &r);
+    DeviceTap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+struct ButtonCase {
+    const char* name;
+    DWORD style;
+    std::function<void(HWND)> script;
+    std::vector<WORD> notifications;
+    UINT checkAfter;
+};
+
+}  // namespace
+
+TEST_F(UiTest, ButtonsSendTheirNotificationsInOrder) {
+    auto tap = [](HWND b) { TapAt(b); };
+    auto key = [](UINT vk) { return [vk](HWND b) { SetFocus(b); DeviceKey(vk); }; };
+    std::vector<ButtonCase> cases = {
+        {"push tapped", BS_PUSHBUTTON, tap, {BN_CLICKED}, BST_UNCHECKED},
+        {"push by Space", BS_PUSHBUTTON, key(VK_SPACE), {BN_CLICKED}, BST_UNCHECKED},
+        {"push by Enter", BS_DEFPUSHBUTTON, key(VK_RETURN), {BN_CLICKED}, BST_UNCHECKED},
+        {"push left by dragging out", BS_PUSHBUTTON,
+         [](HWND b) {
+             RECT r;
+             GetWindowRect(b, &r);
+             DeviceStylusDown(r.left + 2, r.top + 2);
+             DeviceStylusMove(r.right + 20, r.bottom + 20);
+             DeviceStylusUp(r.right + 20, r.bottom + 20);
+         },
+         {}, BST_UNCHECKED},
+        {"notifying push takes the focus", BS_PUSHBUTTON | BS_NOTIFY, tap, {BN_SETFOCUS, BN_CLICKED}, BST_UNCHECKED},
+        {"auto check box", BS_AUTOCHECKBOX, tap, {BN_CLICKED}, BST_CHECKED},
+        {"auto check box twice", BS_AUTOCHECKBOX, [](HWND b) { TapAt(b); TapAt(b); }, {BN_CLICKED, BN_CLICKED}, BST_UNCHECKED},
+        {"three-state cycles", BS_AUTO3STATE, [](HWND b) { TapAt(b); TapAt(b); }, {BN_CLICKED, BN_CLICKED}, BST_INDETERMINATE},
+        {"plain check box leaves its state to the parent", BS_CHECKBOX, tap, {BN_CLICKED}, BST_UNCHECKED},
+        {"auto radio", BS_AUTORADIOBUTTON, key(VK_SPACE), {BN_CLICKED}, BST_CHECKED},
+        {"group box ignores taps", BS_GROUPBOX, tap, {}, BST_UNCHECKED},
+        {"disabled button ignores taps", BS_PUSHBUTTON | WS_DISABLED, tap, {}, BST_UNCHECKED},
+        {"BM_CLICK", BS_AUTOCHECKBOX, [](HWND b) { SendMessageW(b, BM_CLICK, 0, 0); }, {BN_CLICKED}, BST_CHECKED},
+    };
+    HWND parent = Make(WS_VISIBLE, 0, kTop, 240, 200);
+    for (const ButtonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND button = CreateWindowExW(0, u"BUTTON", u"Press", WS_CHILD | WS_VISIBLE | c.style, 10, 10, 80, 24,
+                                      parent, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+        ASSERT_NE(button, nullptr);
+        DeviceRunUntilIdle();
+        ClearMessages();
+        c.script(button);
+        DeviceRunUntilIdle();
+        std::vector<Command> expected;
+        for (WORD code : c.notifications) expected.push_back(Command{7, code});
+        EXPECT_EQ(Commands(parent), expected);
+        EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0), LRESULT(c.checkAfter));
+        EXPECT_EQ(GetCapture(), nullptr);
+        DestroyWindow(button);
+    }
+}
+
+TEST_F(UiTest, AutoRadioButtonsCheckOneInTheirGroupOnly) {
+    HWND parent = Make(WS_VISIBLE, 0, kTop, 240, 200);
+    HWND radios[4];
+    for (int i = 0; i < 4; ++i)
+        radios[i] = CreateWindowExW(0, u"Button", u"Radio", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | (i % 3 == 0 ? WS_GROUP : 0),
+                                    10, 10 + 20 * i, 100, 16, parent, reinterpret_cast<HMENU>(UINT_PTR(20 + i)), nullptr, nullptr);
+    SendMessageW(radios[0], BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(radios[3], BM_SETCHECK, BST_CHECKED, 0);
+    DeviceRunUntilIdle();
+    TapAt(radios[1]);
+    DeviceRunUntilIdle();
+    EXPECT_EQ(IsDlgButtonChecked(parent, 20), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(parent, 21), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(parent, 22), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(parent, 23), BST_CHECKED);  // another group
+    // The helpers: CheckRadioButton sets one and clears the rest of a range.
+    EXPECT_TRUE(CheckRadioButton(parent, 20, 22, 22));
+    EXPECT_EQ(IsDlgButtonChecked(parent, 21), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(parent, 22), BST_CHECKED);
+    EXPECT_FALSE(CheckRadioButton(parent, 20, 22, 99));
+    EXPECT_TRUE(CheckDlgButton(parent, 23, BST_UNCHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(parent, 23), BST_UNCHECKED);
+    EXPECT_FALSE(CheckDlgButton(parent, 99, BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(parent, 99), BST_UNCHECKED);
+    // BST_INDETERMINATE only sticks on three-state boxes.
+    SendMessageW(radios[0], BM_SETCHECK, BST_INDETERMINATE, 0);
+    EXPECT_EQ(SendMessageW(radios[0], BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
+TEST_F(UiTest, DlgItemIntReadsAndWritesNumbersWithTheTranslatedFlag) {
+    HWND parent = Make(WS_VISIBLE, 0, kTop, 240, 200);
+    CreateWindowExW(0, u"Static", u"", WS_CHILD, 0, 0, 10, 10, parent, reinterpret_cast<HMENU>(5), nullptr, nullptr);
+    struct Case {
+        const char16_t* text;
+        BOOL isSigned;
+        UINT value;
+        BOOL translated;
+    };
+    const Case cases[] = {
+        {u"123", FALSE, 123, TRUE},        {u"-5", TRUE, UINT(-5), TRUE},
+        {u"-5", FALSE, 0, FALSE},          {u"abc", TRUE, 0, FALSE},
+        {u"", TRUE, 0, FALSE},             {u" 42 ", TRUE, 42, TRUE},
+        {u"+7", FALSE, 7, TRUE},           {u"4294967295", FALSE, 4294967295u, TRUE},
+        {u"4294967296", FALSE, 0, FALSE},  {u"2147483648", TRUE, 0, FALSE},
+        {u"-2147483648", TRUE, 0x80000000u, TRUE}, {u"12a", FALSE, 0, FALSE},
+        {u"99999999999999999999999999", FALSE, 0, FALSE},
+    };
+    for (const Case& c : cases) {
+        SetDlgItemTextW(parent, 5, c.text);
+        BOOL translated = 2;
+        EXPECT_EQ(GetDlgItemInt(parent, 5, &translated, c.isSigned), c.value) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+        EXPECT_EQ(translated, c.translated);
+    }
+    EXPECT_EQ(GetDlgItemInt(parent, 5, nullptr, TRUE), 0u);  // a null flag is allowed
+    BOOL translated = TRUE;
+    EXPECT_EQ(GetDlgItemInt(parent, 99, &translated, TRUE), 0u);
+    EXPECT_FALSE(translated);
+    WCHAR text[16];
+    EXPECT_TRUE(SetDlgItemInt(parent, 5, UINT(-7), TRUE));
+    GetDlgItemTextW(parent, 5, text, 16);
+    EXPECT_EQ(std::u16string(text), u"-7");
+    SetDlgItemInt(parent, 5, UINT(-7), FALSE);
+    GetDlgItemTextW(parent, 5, text, 16);
+    EXPECT_EQ(std::u16string(text), u"4294967289");
+    // A short buffer is cut and still terminated.
+    EXPECT_EQ(GetDlgItemTextW(parent, 5, text, 4), 3u);
+    EXPECT_EQ(std::u16string(text), u"429");
+    EXPECT_EQ(GetDlgItemTextW(parent, 5, text, 0), 0u);
+}
+
+namespace {
+
+COLORREF g_parentColour = RGB(200, 0, 0);
+
+LRESULT CALLBACK ColouringParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    static HBRUSH brush = CreateSolidBrush(g_parentColour);
+    if (message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN) {
+        SetTextColor(reinterpret_cast<HDC>(wParam), RGB(0, 0, 255));
+        return reinterpret_cast<LRESULT>(brush);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(UiTest, StaticsDrawTheirTextInTheParentsColoursAndNotifyTaps) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = ColouringParent;
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = u"ColouringParent";
+    RegisterClassW(&windowClass);
+    HWND parent = CreateWindowExW(0, u"ColouringParent", u"", WS_VISIBLE, 0, kTop, 240, 200, nullptr, nullptr, nullptr, nullptr);
+    m_windows.push_back(parent);
+    HWND label = CreateWindowExW(0, u"STATIC", u"&Label", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 10, 10, 100, 20, parent,
+                                 reinterpret_cast<HMENU>(3), nullptr, nullptr);
+    ASSERT_NE(label, nullptr);
+    DeviceRunUntilIdle();
+    EXPECT_EQ(DeviceGetPixel(108, kTop + 28), g_parentColour);  // background from WM_CTLCOLORSTATIC
+    int blue = 0;
+    for (int y = kTop + 10; y < kTop + 30; ++y)
+        for (int x = 10; x < 60; ++x) {
+            COLORREF c = DeviceGetPixel(x, y);
+            blue += GetBValue(c) > GetRValue(c) + 60 && GetBValue(c) > GetGValue(c) + 60;
+        }
+    EXPECT_GT(blue, 10);  // the text in the parent's text colour
+    WCHAR text[4];
+    EXPECT_EQ(GetWindowTextW(label, text, 4), 3);
+    EXPECT_EQ(std::u16string(text), u"&La");
+    SetWindowTextW(label, u"Other");
+    EXPECT_EQ(GetWindowTextLengthW(label), 5);
+    EXPECT_EQ(SendMessageW(label, WM_GETDLGCODE, 0, 0), DLGC_STATIC);
+    HFONT font = CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, u"Tahoma");
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    EXPECT_EQ(SendMessageW(label, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font));
+    HICON icon = LoadIconW(TestResources(), MAKEINTRESOURCEW(130));
+    EXPECT_EQ(SendMessageW(label, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0), 0);
+    EXPECT_EQ(SendMessageW(label, STM_GETICON, 0, 0), reinterpret_cast<LRESULT>(icon));
+    TapAt(label);
+    DeviceRunUntilIdle();
+    DestroyWindow(label);
+    DeleteObject(font);
+}
+
+namespace {
+
+INT_PTR CALLBACK QuietDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// Compares the screen's `area` with a reference PNG under
+// tests/platform/golden/ with the tolerance of the other picture tests
+// (24 per channel, 0.5 % of the pixels); ZAVO_UPDATE_GOLDEN=1 rewrites it.
+void ExpectScreenMatchesGolden(const RECT& area, const std::string& name) {
+    // The screen is read once through a PNG: reading it pixel by pixel
+    // composes it each time.
+    SIZE screen = DeviceScreenSize();
+    int width = std::min<int>(area.right, screen.cx) - area.left, height = std::min<int>(area.bottom, screen.cy) - area.top;
+    std::string shot = ::testing::TempDir() + "/" + name + "_screen.png";
+    ASSERT_TRUE(DeviceSaveScreen(shot.c_str(), FALSE));
+    std::vector<DWORD> whole, pixels(size_t(width) * height);
+    int sw = 0, sh = 0;
+    ASSERT_TRUE(DeviceLoadPng(shot.c_str(), whole, sw, sh));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels[size_t(y) * width + x] = whole[size_t(area.top + y) * sw + area.left + x];
+    std::string path = std::string(ZAVO_TEST_SOURCE_DIR) + "/tests/platform/golden/" + name + ".png";
+    if (const char* update = std::getenv("ZAVO_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        ASSERT_TRUE(DeviceSavePng(path.c_str(), pixels, width, height));
+        return;
+    }
+    std::vector<DWORD> reference;
+    int w = 0, h = 0;
+    ASSERT_TRUE(DeviceLoadPng(path.c_str(), reference, w, h)) << path << " is missing (ZAVO_UPDATE_GOLDEN=1 makes it)";
+    ASSERT_EQ(w, width);
+    ASSERT_EQ(h, height);
+    int differing = 0;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((pixels[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF)) > 24) {
+                ++differing;
+                break;
+            }
+    if (differing > int(pixels.size() / 200)) {
+        std::string errors = std::string(ZAVO_TEST_SOURCE_DIR) + "/tests/platform/golden/" + name + "_err.png";
+        DeviceSavePng(errors.c_str(), pixels, width, height);
+        ADD_FAILURE() << differing << " pixels differ from " << path << "; this run's picture is " << errors;
+    }
+}
+
+}  // namespace
+
+TEST_F(UiTest, TheControlsDialogOpensWithEveryControlAndLooksRight) {
+    HWND dialog = CreateDialogParamW(TestResources(), MAKEINTRESOURCEW(7), nullptr, QuietDialog, 0);
+    ASSERT_NE(dialog, nullptr);
+    DeviceRunUntilIdle();
+    struct Expected {
+        int id;
+        const char16_t* className;
+    };
+    const Expected controls[] = {{100, u"Static"}, {101, u"Edit"}, {103, u"Button"}, {108, u"Edit"},
+                                 {109, u"RichInk"}, {111, u"Static"}, {1, u"Button"}};
+    for (const Expected& e : controls) {
+        WCHAR name[32];
+        HWND control = GetDlgItem(dialog, e.id);
+        ASSERT_NE(control, nullptr) << e.id;
+        GetClassNameW(control, name, 32);
+        EXPECT_EQ(std::u16string(name), e.className);
+    }
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 101));  // the first tab stop
+    EXPECT_NE(SendDlgItemMessageW(dialog, 111, STM_GETICON, 0, 0), 0);
+    // A fixed look: the first radio checked, the focus moved off the edit
+    // so no caret blinks in the picture.
+    CheckRadioButton(dialog, 105, 107, 105);
+    CheckDlgButton(dialog, 103, BST_CHECKED);
+    SendDlgItemMessageW(dialog, 108, EM_SETSEL, 0, 5);
+    SetFocus(GetDlgItem(dialog, 1));
+    DeviceRunUntilIdle();
+    RECT frame;
+    GetWindowRect(dialog, &frame);
+    ExpectScreenMatchesGolden(frame, "controls_dialog");
+    DestroyWindow(dialog);
+}
