@@ -49,7 +49,6 @@ void RegisterCommonControls();
 constexpr UINT WM_DRAWITEM = 0x002B;
 constexpr UINT WM_MEASUREITEM = 0x002C;
 constexpr UINT WM_DELETEITEM = 0x002D;
-constexpr UINT WM_CTLCOLORLISTBOX = 0x0134;
 
 constexpr UINT ODT_MENU = 1;
 constexpr UINT ODT_LISTBOX = 2;
