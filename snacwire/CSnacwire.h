@@ -242,5 +242,6 @@ private:
     // Incoming authorization requests, one put to the user at a time.
     std::list<std::pair<CString, CString>> m_authorizationRequests;
     bool m_asking = false;
+    bool m_groupUpdateRefused = false;  // a group update could not be sent
     AuthorizationQuestion m_authorizationQuestion;
 };
