@@ -115,6 +115,8 @@ public:
     int DeleteContactFromIgnoreList(CICQCLItem* entry);
     // Whether messages and requests from `id` are dropped.
     bool IsIgnored(const CString& id) const;
+    // The window the engine's dialogs and questions belong to.
+    HWND OwnerWindow() const;
 
 protected:
     // Socket events (protocol loop thread).
