@@ -1,7 +1,8 @@
 // The engine on the loopback test server: (a) an incoming message from the
 // server's write to OnReceivMessage on the program's loop; (b) a sign-on
 // with a 1,000-contact list followed by 1,000 presence notices, until the
-// last OnContactLogin arrives.
+// last OnContactLogin arrives; (c) 500 contacts added one after another,
+// each from AddContact to its OnContactAdd after the server's acknowledgement.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@ public:
     HANDLE online = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HANDLE received = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HANDLE allOnline = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE added = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     std::atomic<int> contactsOnline{0};
     int expectedOnline = 0;
     Clock::time_point receivedAt;
@@ -32,7 +34,9 @@ public:
         CloseHandle(online);
         CloseHandle(received);
         CloseHandle(allOnline);
+        CloseHandle(added);
     }
+    void OnContactAdd(CCLItem*) override { SetEvent(added); }
     void OnLogin(int result) override {
         if (result == 0) SetEvent(online);
     }
@@ -133,6 +137,39 @@ void ThousandContactsOnline(benchmark::State& state) {
     state.counters["p50_ms"] = times[times.size() / 2];
 }
 BENCHMARK(ThousandContactsOnline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void AddContactsOneByOne(benchmark::State& state) {
+    oscar::TestServer server;
+    server.AddAccount("111111", "secret");
+    oscar::SsiItem general{"General", 1, 0, 1, Writer().Tlv(0x00C8, Bytes()).Get()};
+    server.SetServerItems("111111", {general});
+    CMessageLoop program;
+    Counter handler;
+    CAppContext context;
+    auto engine = Engine(handler, program, context, server);
+    engine->Login(0);
+    if (WaitForSingleObject(handler.online, 10000) != WAIT_OBJECT_0) state.SkipWithError("no sign-on");
+    for (int i = 0; i < 1000 && engine->GetSessionState() != 2; ++i) Sleep(5);
+    std::vector<double> latencies;
+    int next = 0;
+    for (auto _ : state) {
+        std::string id = std::to_string(400000 + next++);
+        Clock::time_point start = Clock::now();
+        if (!engine->AddContact(CString(id.c_str(), int(id.size()), 1252), CString(u"General"), CString(), 0) ||
+            WaitForSingleObject(handler.added, 10000) != WAIT_OBJECT_0) {
+            state.SkipWithError("contact not added");
+            break;
+        }
+        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        latencies.push_back(seconds * 1000);
+    }
+    if (latencies.empty()) return;
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["p50_ms"] = latencies[latencies.size() / 2];
+    state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
+}
+BENCHMARK(AddContactsOneByOne)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(500);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Every reader of the server's frames (sign-on, presence, messages, server
-// list, offline messages), fed the same bytes as one
+// list and its edits' acknowledgements and pushes, authorization, offline
+// messages), fed the same bytes as one
 // frame: none may read outside it, and each reports either a size inside
 // the frame or 0.
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "snacwire/Family03Buddy.h"
 #include "snacwire/Family04Messaging.h"
 #include "snacwire/Family15Meta.h"
+#include "snacwire/Family13Editing.h"
 #include "snacwire/Family13ServerList.h"
 #include "snacwire/SignOnPackets.h"
 
@@ -45,6 +47,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check<CSRV_USER_ONLINE>(*bytes);
         Check<CSRV_META_REPLY>(*bytes);
         Check<CSRV_OFFLINE_MESSAGE>(*bytes);
+        Check<CSRV_SSIxMODxACK>(*bytes);
+        Check<CSRV_SSI_AUTHxREQUEST>(*bytes);
+        Check<CSRV_SSI_AUTHxREPLY>(*bytes);
+        Check<CSRV_SSI_YOUxWERExADDED>(*bytes);
+        // A pushed change is taken whole or not at all; what it holds packs
+        // again into an edit of the same size the reader consumed.
+        CSRV_SSIxADD change;
+        if (change.Parse(bytes->data(), static_cast<int>(bytes->size()))) {
+            if (change.records.empty()) __builtin_trap();
+            for (const SsiRecord& record : change.records) {
+                CCLI_SSIxADD again(0, 0, record.name, record.groupId, record.itemId, record.type, record.tlvs);
+                std::vector<BYTE> out(again.Size() + 16);
+                if (again.Pack(out.data(), static_cast<unsigned int>(out.size())) > out.size()) __builtin_trap();
+            }
+        }
         CSRV_CLIENT_ICBM message;  // and the text of every channel
         if (message.Parse(bytes->data(), static_cast<int>(bytes->size()))) (void)message.Text();
         CSRV_USER_ONLINE presence;

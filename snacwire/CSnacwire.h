@@ -172,6 +172,8 @@ public:
     int DeleteContactFromIgnoreList(CICQCLItem* entry);
     // Whether messages and requests from `id` are dropped.
     bool IsIgnored(const CString& id) const;
+    // The window the engine's dialogs and questions belong to.
+    HWND OwnerWindow() const;
 
 protected:
     // Socket events (protocol loop thread).
@@ -326,5 +328,6 @@ private:
     // Incoming authorization requests, one put to the user at a time.
     std::list<std::pair<CString, CString>> m_authorizationRequests;
     bool m_asking = false;
+    bool m_groupUpdateRefused = false;  // a group update could not be sent
     AuthorizationQuestion m_authorizationQuestion;
 };

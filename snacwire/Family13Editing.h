@@ -188,6 +188,13 @@ public:
     CString id;
 };
 
+// A contact menu's entries for list editing, authorization and the privacy
+// lists (while online).
+class CMenuInfo;
+void AppendListEditEntries(const class CICQCLItem& item, CMenuInfo& menu);
+// The delete entry's handler: asks, then deletes.
+void DeleteContactAfterAsking(class CProtocol* protocol, class CCLItem* item);
+
 // An identifier as the engine keeps it: screen names (a letter first)
 // without blanks and in lower case; numbers as they are.
 CString NormalisedIdentifier(const CString& id);

@@ -2,6 +2,7 @@
 // menu and the context menus of contacts and groups.
 #include "core/CLocalizationManager.h"
 #include "snacwire/CSnacwire.h"
+#include "snacwire/Family13Editing.h"
 
 namespace {
 
@@ -106,6 +107,10 @@ CMenuInfo CICQCLItem::GetMenu() const {
     menu.title = Text(IDS_CONTACT_MENU);
     if (owner && owner->GetSessionState() == 2) menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_CHAT), kCommandOpenChat, 0));
     menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_HISTORY), kCommandOpenHistory, 0));
+    if (owner && owner->GetSessionState() == 2 && inServerList)
+        AppendListEditEntries(*this, menu);
+    else if (owner && !inServerList)
+        menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_DELETE), DeleteContactAfterAsking, 0));
     return menu;
 }
 

@@ -114,8 +114,9 @@ bool CSnacwire::SendGroupUpdate(CICQCLGroup* group) {
     CCLI_SSIxUPDATE update(0, NewRequestId(), group->GetName(), static_cast<WORD>(group->groupId), 0, kSsiGroup,
                            group->ssiTlvs);
     if (update.Size() <= kLargestEdit && Send(update, std::max(1024u, update.Size()))) return true;
-    // The server's member list would lack the change the user sees: say so.
-    Warning(Text(IDS_SSI_INVALID_TEXT), Text(IDS_SSI_INVALID_CAPTION));
+    // The server's member list would lack the change the user sees: the
+    // acknowledgement's handler says so, once the list is let go of.
+    m_groupUpdateRefused = true;
     return false;
 }
 
@@ -274,6 +275,11 @@ void CSnacwire::SSIAckReceive(unsigned long requestId, unsigned short result) {
     switch (result) {
     case kSsiOk:
         ApplyEdit(*record);
+        if (m_groupUpdateRefused) {
+            m_groupUpdateRefused = false;
+            warningCaption = IDS_SSI_INVALID_CAPTION;
+            warningText = IDS_SSI_INVALID_TEXT;
+        }
         break;
     case kSsiExists:
         warningCaption = IDS_SSI_EXISTS_CAPTION;
