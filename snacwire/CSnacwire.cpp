@@ -161,7 +161,11 @@ void CSnacwire::Warning(const CString& text, const CString& caption) {
     m_lock.Reacquire(depth);
 }
 
-CString CSnacwire::GetUserAlias() const { return const_cast<CICQCLItem&>(m_selfItem).GetName(); }
+CString CSnacwire::GetUserAlias() const {
+    // The sign-in and the details reply rewrite the own item on other threads.
+    EngineGuard guard(m_lock);
+    return const_cast<CICQCLItem&>(m_selfItem).GetName();
+}
 
 CICQCLItem* CSnacwire::GetCLItem(const CString& id) const {
     EngineGuard guard(m_lock);

@@ -63,7 +63,10 @@ public:
 
     CICQSettings& Settings() { return m_settings; }
     // How long one sign-on may take before it is given up (default 60 s).
-    void SetSignOnTimeout(DWORD milliseconds) { m_signOnTimeout = milliseconds; }
+    void SetSignOnTimeout(DWORD milliseconds) {
+        EngineGuard guard(m_lock);
+        m_signOnTimeout = milliseconds;
+    }
 
     // Engine state, as the menus and the tests read it.
     int GetSessionState() const;
@@ -135,6 +138,8 @@ private:
     // when the list has none.
     CICQCLItem* ContactForMessage(const CString& id);
     void DeliverMessage(CICQCLItem* item, const CString& text);
+    // The nickname of the user's own details reply, for GetUserAlias.
+    void ReadOwnNickname(const class CSRV_META_REPLY& reply);
     void CheckStall();
     void ClearPending();
     void ClearSSI();

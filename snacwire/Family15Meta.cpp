@@ -69,9 +69,34 @@ void CSnacwire::Family15Receive(const CSNACPacket& snac, const BYTE* frame, int 
         char digits[16];
         int length = std::snprintf(digits, sizeof digits, "%u", message.senderUin);
         DeliverMessage(ContactForMessage(CString(digits, length, 1252)), message.text);
+    } else if (reply.metaType == kMetaInformationReply) {
+        ReadOwnNickname(reply);
     } else if (reply.metaType == kMetaOfflineMessagesEnd) {
         CCLI_META_REQ remove(0, NewRequestId(), UinNumber(m_uin), kMetaDeleteOfflineMessages,
                              static_cast<WORD>(Random()));
         Send(remove);
+    }
+}
+
+void CSnacwire::ReadOwnNickname(const CSRV_META_REPLY& reply) {
+    // Only the nickname of the user's own basic details (subtype 0x00C8,
+    // success 0x0A), matched to its request by the meta sequence; the full
+    // record is read with the user-information family.
+    ByteReader body(reply.body, reply.bodySize);
+    WORD subtype = body.Read16LE();
+    BYTE success = body.Read8();
+    WORD size = body.Read16LE();  // the nickname's bytes with their closing zero
+    const BYTE* bytes = body.ReadBytes(size);
+    if (!body.Ok() || subtype != 0x00C8 || success != 0x0A) return;
+    for (CSequenceInfo* record : m_pending) {
+        if (record->kind != kSeqUserDetails) continue;
+        auto* details = static_cast<CUserDetailsSequenceInfo*>(record);
+        if (details->metaSequence != reply.metaSequence || !(details->uin == m_uin)) continue;
+        while (size > 0 && bytes[size - 1] == 0) --size;
+        CString nickname = size ? CString::ImportUTF8(const_cast<BYTE*>(bytes), size) : CString();
+        if (size && nickname.GetLength() == 0) nickname = CString(reinterpret_cast<const char*>(bytes), size, 0);
+        m_selfItem.nickname = nickname;
+        Post(kEventMenuChanged);
+        return;
     }
 }

@@ -1,5 +1,6 @@
 #include "tests/engine/EngineFixture.h"
 
+#include <algorithm>
 #include <chrono>
 
 std::vector<Event> EventRecorder::Events() {
@@ -24,6 +25,19 @@ bool EventRecorder::WaitFor(std::function<bool(const Event&)> match, int millise
 
 bool EventRecorder::WaitForLogin(int result, int milliseconds) {
     return WaitFor([result](const Event& e) { return e.name == "OnLogin" && e.value == result; }, milliseconds);
+}
+
+bool EventRecorder::WaitForCount(const std::string& name, size_t count, int milliseconds) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_added.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] {
+        return size_t(std::count_if(m_events.begin(), m_events.end(), [&](const Event& e) { return e.name == name; })) >=
+               count;
+    });
+}
+
+size_t EventRecorder::Count(const std::string& name) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return size_t(std::count_if(m_events.begin(), m_events.end(), [&](const Event& e) { return e.name == name; }));
 }
 
 void EventRecorder::Clear() {

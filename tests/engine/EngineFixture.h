@@ -30,6 +30,9 @@ public:
     // Waits until an event matches; false after `milliseconds`.
     bool WaitFor(std::function<bool(const Event&)> match, int milliseconds = 10000);
     bool WaitForLogin(int result, int milliseconds = 10000);
+    // Waits until `count` events named `name` have arrived in all.
+    bool WaitForCount(const std::string& name, size_t count, int milliseconds = 10000);
+    size_t Count(const std::string& name);
     void Clear();
 
     void OnLogin(int result) override;
