@@ -12,6 +12,8 @@
 #include <atomic>
 #include <list>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "core/CBuffer.h"
@@ -154,8 +156,13 @@ private:
                        WORD payloadSize = 0);
     void Trace(const char16_t* line) const;
 
+    // Received messages posted to the program and not yet delivered.
+    std::mutex m_undeliveredLock;
+    std::set<ReceivedMessage*> m_undelivered;
+
     // Guards everything below; recursive because handlers call each other.
     mutable EngineLock m_lock;
+    bool m_closing = false;  // the destructor has begun: queued work does nothing
     CSocket* m_pSocket = nullptr;
     // Bytes of whole packets the socket has not taken yet; emptied with the
     // connection.

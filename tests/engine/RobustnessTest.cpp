@@ -301,3 +301,48 @@ TEST_F(EngineTest, TheUsersAliasIsTheNicknameOfTheirOwnDetails) {
     for (int i = 0; i < 400 && engine->GetUserAlias() == CString(u"111111"); ++i) Sleep(5);
     EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(engine->GetUserAlias())), u"Zorro");
 }
+
+namespace {
+
+// Holds the program loop until released.
+class Blocker : public CMessageClient {
+public:
+    Blocker() : m_release(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~Blocker() { CloseHandle(m_release); }
+    void Release() { SetEvent(m_release); }
+
+protected:
+    void OnMessage(DWORD, void*) override { WaitForSingleObject(m_release, 30000); }
+
+private:
+    HANDLE m_release;
+};
+
+}  // namespace
+
+TEST_F(EngineTest, MessagesTheProgramNeverGotAreFreedWithTheEngine) {
+    SignIn();
+    Blocker blocker;
+    programLoop->GetMessageQueue()->AddMessage(&blocker, 1, nullptr);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(server.SendMessage(kUin, "222222", 1,
+                                       Writer().Tlv(0x0002, Writer().U8(5).U8(1).U16(1).U8(1).U8(1).U8(1).U16(4 + 3)
+                                                                 .U16(0).U16(0).Text("hey").Get()).Get()));
+    ASSERT_TRUE(WaitForSnacCount(0x0004, 0x000B, 3));  // acknowledged: the records are queued
+    engine.reset();  // the leak checker sees any record left behind
+    blocker.Release();
+    ASSERT_TRUE(WaitForDelivery(programLoop->GetMessageQueue(), 10000));
+}
+
+TEST_F(EngineTest, EnginesCreatedAndDestroyedWhileTheServerTalks) {
+    for (int i = 0; i < 20; ++i) {
+        MakeEngine();
+        engine->Login(0);
+        Sleep(DWORD(i % 5) * 3);  // at every stage of the sign-on
+        if (i % 3 == 0) engine->Logoff();
+        engine.reset();
+    }
+    // The last one signs on whole.
+    events.Clear();
+    SignIn();
+}
