@@ -56,11 +56,20 @@ CSnacwire::~CSnacwire() {
     WaitForSingleObject(closed, INFINITE);
     CloseHandle(closed);
     m_loop.GetMessageQueue()->UnregisterMessageClient(this);
+    // Work that slipped in after the shutdown did nothing (m_closing), but
+    // one such call may still be finishing on the protocol loop.
+    WaitForDelivery(m_loop.GetMessageQueue(), INFINITE);
     m_pEventQueue->UnregisterMessageClient(this);
     // An event being delivered to the engine right now must finish first;
     // a program loop that is stuck is not waited for long.
     WaitForDelivery(m_pEventQueue, 2000);
     FreeRemovals();
+    // Received messages the program never got were dropped with the queue.
+    {
+        std::lock_guard<std::mutex> guard(m_undeliveredLock);
+        for (ReceivedMessage* message : m_undelivered) delete message;
+        m_undelivered.clear();
+    }
     ClearPending();
 }
 
@@ -171,7 +180,11 @@ void CSnacwire::Warning(const CString& text, const CString& caption) {
     m_lock.Reacquire(depth);
 }
 
-CString CSnacwire::GetUserAlias() const { return const_cast<CICQCLItem&>(m_selfItem).GetName(); }
+CString CSnacwire::GetUserAlias() const {
+    // The sign-in and the details reply rewrite the own item on other threads.
+    EngineGuard guard(m_lock);
+    return const_cast<CICQCLItem&>(m_selfItem).GetName();
+}
 
 CICQCLItem* CSnacwire::GetCLItem(const CString& id) const {
     EngineGuard guard(m_lock);

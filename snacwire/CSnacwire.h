@@ -13,6 +13,8 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "core/CBuffer.h"
@@ -65,7 +67,10 @@ public:
 
     CICQSettings& Settings() { return m_settings; }
     // How long one sign-on may take before it is given up (default 60 s).
-    void SetSignOnTimeout(DWORD milliseconds) { m_signOnTimeout = milliseconds; }
+    void SetSignOnTimeout(DWORD milliseconds) {
+        EngineGuard guard(m_lock);
+        m_signOnTimeout = milliseconds;
+    }
 
     // Engine state, as the menus and the tests read it.
     int GetSessionState() const;
@@ -282,8 +287,13 @@ private:
     // record when there is none); unless `always`, only when it differs.
     void WriteVisibility(bool always);
 
+    // Received messages posted to the program and not yet delivered.
+    std::mutex m_undeliveredLock;
+    std::set<ReceivedMessage*> m_undelivered;
+
     // Guards everything below; recursive because handlers call each other.
     mutable EngineLock m_lock;
+    bool m_closing = false;  // the destructor has begun: queued work does nothing
     CSocket* m_pSocket = nullptr;
     // Bytes of whole packets the socket has not taken yet; emptied with the
     // connection.

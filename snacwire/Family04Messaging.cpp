@@ -364,7 +364,14 @@ CICQCLItem* CSnacwire::ContactForMessage(const CString& id) {
 }
 
 void CSnacwire::DeliverMessage(CICQCLItem* item, const CString& text) {
-    Post(kEventMessage, new ReceivedMessage{item, text});
+    auto* message = new ReceivedMessage{item, text};
+    {
+        // Kept track of until delivered, so that one still queued when the
+        // engine goes is freed rather than dropped.
+        std::lock_guard<std::mutex> guard(m_undeliveredLock);
+        m_undelivered.insert(message);
+    }
+    Post(kEventMessage, message);
 }
 
 void CSnacwire::Family04Receive(const CSNACPacket& snac, const BYTE* frame, int available) {

@@ -8,6 +8,7 @@
 constexpr WORD kMetaOfflineMessages = 0x003C;
 constexpr WORD kMetaDeleteOfflineMessages = 0x003E;
 constexpr WORD kMetaInformationRequest = 0x07D0;
+constexpr WORD kMetaInformationReply = 0x07DA;
 
 // 0x0015/0x0002: a meta request. The body after the common part is
 // written by derived requests (WriteBody); the lengths are filled from it.

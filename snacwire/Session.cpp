@@ -9,6 +9,15 @@
 #include "snacwire/Family02Location.h"
 
 void CSnacwire::OnMessage(DWORD code, void* data) {
+    if (code == kEventMessage) {
+        // Delivered to the program: no longer the engine's to free.
+        std::lock_guard<std::mutex> guard(m_undeliveredLock);
+        m_undelivered.erase(static_cast<ReceivedMessage*>(data));
+    } else if (code >= kCodeSignIn && code != kCodeShutdown) {
+        // The engine's own work; none of it runs once shutdown has begun.
+        EngineGuard guard(m_lock);
+        if (m_closing) return;
+    }
     switch (code) {
     case kCodeSignIn:
         OnLogin(static_cast<unsigned short>(reinterpret_cast<uintptr_t>(data) & 0xFFFF));
@@ -25,8 +34,13 @@ void CSnacwire::OnMessage(DWORD code, void* data) {
         CheckStall();
         return;
     case kCodeShutdown: {
-        EngineGuard guard(m_lock);
-        DropSocket();
+        {
+            EngineGuard guard(m_lock);
+            m_closing = true;
+            DropSocket();
+        }
+        // Signalled only once the lock is let go: the destructor may go on
+        // (and destroy the lock) the moment it sees this.
         SetEvent(static_cast<HANDLE>(data));
         return;
     }

@@ -11,7 +11,11 @@
 namespace {
 
 struct TraceState {
-    std::mutex lock;
+    std::mutex lock;  // the output file
+    // Held while the hook runs, never with `lock`: a hook may trace itself
+    // (its own lines skip the hook), and SetTraceHook waits for a running
+    // call to finish before the old context goes.
+    std::recursive_mutex hookLock;
     TraceHook hook = nullptr;
     void* context = nullptr;
     std::string filePath;  // the file now open, if any
@@ -25,9 +29,11 @@ TraceState& State() {
 
 }  // namespace
 
+thread_local bool t_inHook = false;
+
 void SetTraceHook(TraceHook hook, void* context) {
     TraceState& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
+    std::lock_guard<std::recursive_mutex> guard(state.hookLock);
     state.hook = hook;
     state.context = context;
 }
@@ -35,8 +41,15 @@ void SetTraceHook(TraceHook hook, void* context) {
 void OutputDebugStringW(LPCWSTR text) {
     if (!text) return;
     TraceState& state = State();
+    if (!t_inHook) {
+        std::lock_guard<std::recursive_mutex> hookGuard(state.hookLock);
+        if (state.hook) {
+            t_inHook = true;
+            state.hook(text, state.context);
+            t_inHook = false;
+        }
+    }
     std::lock_guard<std::mutex> guard(state.lock);
-    if (state.hook) state.hook(text, state.context);
 
     const char* target = std::getenv("ZAVO_TRACE");
     if (!target || !*target) return;

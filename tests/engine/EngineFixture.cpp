@@ -40,6 +40,19 @@ size_t EventRecorder::Count(std::function<bool(const Event&)> match) {
     return size_t(std::count_if(m_events.begin(), m_events.end(), match));
 }
 
+bool EventRecorder::WaitForCount(const std::string& name, size_t count, int milliseconds) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_added.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] {
+        return size_t(std::count_if(m_events.begin(), m_events.end(), [&](const Event& e) { return e.name == name; })) >=
+               count;
+    });
+}
+
+size_t EventRecorder::Count(const std::string& name) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return size_t(std::count_if(m_events.begin(), m_events.end(), [&](const Event& e) { return e.name == name; }));
+}
+
 void EventRecorder::Clear() {
     std::lock_guard<std::mutex> guard(m_lock);
     m_events.clear();

@@ -34,6 +34,9 @@ public:
     // Waits until `count` events match.
     bool WaitForCount(std::function<bool(const Event&)> match, size_t count, int milliseconds = 10000);
     size_t Count(std::function<bool(const Event&)> match);
+    // Waits until `count` events named `name` have arrived in all.
+    bool WaitForCount(const std::string& name, size_t count, int milliseconds = 10000);
+    size_t Count(const std::string& name);
     void Clear();
 
     void OnLogin(int result) override;

@@ -270,3 +270,79 @@ TEST_F(EngineTest, APresenceNoticeCutShortDoesNotTakeAContactOnline) {
     EXPECT_TRUE(engine->GetCLItem(CString(u"333333"))->IsOnline());
     EXPECT_EQ(engine->GetCLItem(CString(u"333333"))->status, 0x0100u);
 }
+
+TEST_F(EngineTest, TheUsersAliasIsTheNicknameOfTheirOwnDetails) {
+    // Answers the own-details request with basic details, and the offline
+    // messages request with their end.
+    server.SetResponder(0x0015, 0x0002, [](oscar::Connection& c, const oscar::Snac& s) {
+        std::vector<oscar::Tlv> tlvs = oscar::ParseTlvs(s.payload);
+        const oscar::Tlv* body = oscar::FindTlv(tlvs, 0x0001);
+        if (!body) return;
+        oscar::Reader reader(body->value);
+        reader.U16LE();
+        uint32_t uin = reader.U32LE();
+        uint16_t type = reader.U16LE();
+        Bytes sequence = reader.Take(2);
+        Writer data;
+        if (type == 0x07D0) {
+            data.U16LE(0x00C8).U8(0x0A).U16LE(6).Text("Zorro").U8(0).U16LE(1).U8(0);
+            type = 0x07DA;
+        } else if (type == 0x003C) {
+            data.U8(0);
+            type = 0x0042;
+        } else {
+            return;
+        }
+        Writer answer;
+        answer.U16LE(uint16_t(8 + data.Get().size())).U32LE(uin).U16LE(type).Raw(sequence).Raw(data.Get());
+        c.SendSnac(0x0015, 0x0003, 0, s.requestId, Writer().Tlv(0x0001, answer.Get()).Get());
+    });
+    SignIn();
+    for (int i = 0; i < 400 && engine->GetUserAlias() == CString(u"111111"); ++i) Sleep(5);
+    EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(engine->GetUserAlias())), u"Zorro");
+}
+
+namespace {
+
+// Holds the program loop until released.
+class Blocker : public CMessageClient {
+public:
+    Blocker() : m_release(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~Blocker() { CloseHandle(m_release); }
+    void Release() { SetEvent(m_release); }
+
+protected:
+    void OnMessage(DWORD, void*) override { WaitForSingleObject(m_release, 30000); }
+
+private:
+    HANDLE m_release;
+};
+
+}  // namespace
+
+TEST_F(EngineTest, MessagesTheProgramNeverGotAreFreedWithTheEngine) {
+    SignIn();
+    Blocker blocker;
+    programLoop->GetMessageQueue()->AddMessage(&blocker, 1, nullptr);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(server.SendMessage(kUin, "222222", 1,
+                                       Writer().Tlv(0x0002, Writer().U8(5).U8(1).U16(1).U8(1).U8(1).U8(1).U16(4 + 3)
+                                                                 .U16(0).U16(0).Text("hey").Get()).Get()));
+    ASSERT_TRUE(WaitForSnacCount(0x0004, 0x000B, 3));  // acknowledged: the records are queued
+    engine.reset();  // the leak checker sees any record left behind
+    blocker.Release();
+    ASSERT_TRUE(WaitForDelivery(programLoop->GetMessageQueue(), 10000));
+}
+
+TEST_F(EngineTest, EnginesCreatedAndDestroyedWhileTheServerTalks) {
+    for (int i = 0; i < 20; ++i) {
+        MakeEngine();
+        engine->Login(0);
+        Sleep(DWORD(i % 5) * 3);  // at every stage of the sign-on
+        if (i % 3 == 0) engine->Logoff();
+        engine.reset();
+    }
+    // The last one signs on whole.
+    events.Clear();
+    SignIn();
+}

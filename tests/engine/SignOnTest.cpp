@@ -227,15 +227,19 @@ TEST_F(EngineTest, StatusChangesWhileOnlineAreSentOnceAndEqualOnesNotAtAll) {
 
 TEST_F(EngineTest, LogoffTwiceSecondOnlyRefreshesTheMenu) {
     SignIn();
-    events.Clear();
+    // Each Logoff posts OnMenuChanged last: once it is in, so is everything
+    // the call posted. (Clearing the record while one of the first call's
+    // events was still on its way credited it to the second.)
+    size_t menus = events.Count("OnMenuChanged");
     engine->Logoff();
-    ASSERT_TRUE(events.WaitFor([](const Event& e) { return e.name == "OnLogoff"; }));
-    ASSERT_TRUE(events.WaitFor([](const Event& e) { return e.name == "OnMenuChanged"; }));
-    events.Clear();
+    ASSERT_TRUE(events.WaitForCount("OnMenuChanged", menus + 1));
+    EXPECT_EQ(events.Count("OnLogoff"), 1u);
+    size_t before = events.Events().size();
     engine->Logoff();
-    ASSERT_TRUE(events.WaitFor([](const Event& e) { return e.name == "OnMenuChanged"; }));
-    Sleep(50);
-    EXPECT_EQ(events.Names(), (std::vector<std::string>{"OnMenuChanged"}));
+    ASSERT_TRUE(events.WaitForCount("OnMenuChanged", menus + 2));
+    std::vector<std::string> names = events.Names();
+    EXPECT_EQ(std::vector<std::string>(names.begin() + long(before), names.end()),
+              (std::vector<std::string>{"OnMenuChanged"}));
 }
 
 TEST_F(EngineTest, SignsOnThroughEachProxyType) {

@@ -17,6 +17,19 @@ TEST(Trace, HookSeesEveryLine) {
     EXPECT_EQ(seen, u"Send CLI_IDENT\nПривет\n");
 }
 
+TEST(Trace, AHookThatTracesItselfDoesNotHang) {
+    std::u16string seen;
+    SetTraceHook(
+        [](LPCWSTR text, void* context) {
+            *static_cast<std::u16string*>(context) += text;
+            OutputDebugStringW(u"from the hook\n");  // goes to the output, not to the hook again
+        },
+        &seen);
+    OutputDebugStringW(u"line\n");
+    SetTraceHook(nullptr, nullptr);
+    EXPECT_EQ(seen, u"line\n");
+}
+
 TEST(Trace, FileNamedByTheSettingReceivesUtf8Lines) {
     TempFolder folder;
     std::string file = folder.Path() + "/trace.log";

@@ -18,7 +18,12 @@ bool DecodePng(const uint8_t* bytes, size_t size, std::vector<uint32_t>& pixels,
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes, size)) return false;
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+    // Deflate packs at most about 1032 bytes into one, and the smallest
+    // pixel is one bit: a picture larger than its bytes can hold is a lie of
+    // the header, refused before its memory is taken.
+    const uint64_t kMostPixelsPerByte = 8 * 1032;
+    bool impossible = uint64_t(image.width) * image.height > uint64_t(size) * kMostPixelsPerByte;
+    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide || impossible) {
         png_image_free(&image);
         return false;
     }
