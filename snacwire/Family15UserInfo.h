@@ -13,7 +13,6 @@
 #include "snacwire/CFullUserInfo.h"
 #include "snacwire/Family15Meta.h"
 
-constexpr WORD kMetaInformationReply = 0x07DA;
 constexpr BYTE kMetaResultSuccess = 0x0A;
 
 // Reply subtypes of the details parts.
