@@ -285,7 +285,11 @@ TEST_F(EngineTest, TheUsersAliasIsTheNicknameOfTheirOwnDetails) {
         Bytes sequence = reader.Take(2);
         Writer data;
         if (type == 0x07D0) {
-            data.U16LE(0x00C8).U8(0x0A).U16LE(6).Text("Zorro").U8(0).U16LE(1).U8(0);
+            // The whole basic part: nick, ten more empty strings, country,
+            // time zone and four one-byte options.
+            data.U16LE(0x00C8).U8(0x0A).U16LE(6).Text("Zorro").U8(0);
+            for (int i = 0; i < 10; ++i) data.U16LE(1).U8(0);
+            data.U16LE(0).U8(0).U8(0).U8(1).U8(0).U8(0);
             type = 0x07DA;
         } else if (type == 0x003C) {
             data.U8(0);

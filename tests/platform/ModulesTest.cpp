@@ -48,7 +48,7 @@ TEST(Modules, LoadsALanguageLibraryByItsPlatformName) {
 
     WCHAR text[64];
     EXPECT_GT(LoadStringW(library, 1, text, 64), 0);
-    EXPECT_EQ(std::u16string(text), u"Zavo");
+    EXPECT_EQ(std::u16string(text), u"Select");  // string 1: the list menu's left key
     EXPECT_NE(GetProcAddressW(library, ZAVO_RESOURCES_FUNCTION), nullptr);
     EXPECT_EQ(GetProcAddressW(library, u"NoSuchSymbol"), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PROC_NOT_FOUND));
