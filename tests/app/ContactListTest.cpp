@@ -10,6 +10,7 @@
 #include "imbridge/CDrawInfo.h"
 #include "platform/Win32.h"
 #include "platform/ui/Device.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
@@ -158,28 +159,7 @@ protected:
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < 240; ++x)
                 pixels.push_back(0xFF000000u | screen[size_t(origin.y + y) * size_t(screenWidth) + size_t(origin.x + x)]);
-        std::string path = std::string(ZAVO_TEST_SOURCE_DIR) + "/tests/app/golden/" + name + ".png";
-        if (const char* update = std::getenv("ZAVO_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-            ASSERT_TRUE(DeviceSavePng(path.c_str(), pixels, 240, height));
-            return;
-        }
-        std::vector<DWORD> reference;
-        int w = 0, h = 0;
-        ASSERT_TRUE(DeviceLoadPng(path.c_str(), reference, w, h)) << path << " is missing (ZAVO_UPDATE_GOLDEN=1)";
-        ASSERT_EQ(w, 240);
-        ASSERT_EQ(h, height);
-        int differing = 0;
-        for (size_t i = 0; i < pixels.size(); ++i)
-            for (int shift : {0, 8, 16})
-                if (std::abs(int((pixels[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF)) > 24) {
-                    ++differing;
-                    break;
-                }
-        if (differing > int(pixels.size() / 200)) {
-            std::string errors = std::string(ZAVO_TEST_SOURCE_DIR) + "/tests/app/golden/" + name + "_err.png";
-            DeviceSavePng(errors.c_str(), pixels, 240, height);
-            ADD_FAILURE() << differing << " pixels differ from " << path << "; this run's picture is " << errors;
-        }
+        ExpectPixelsMatchGolden(pixels, 240, height, "tests/app/golden", name);
     }
 
     HWND m_parent = nullptr;

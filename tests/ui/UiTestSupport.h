@@ -10,6 +10,7 @@
 
 #include "platform/Win32.h"
 #include "platform/ui/Device.h"
+#include "tests/support/GoldenImage.h"
 
 // The platform path ("\work\...\x.gif") of a host path.
 inline std::u16string PlatformPath(const std::string& host) {
@@ -54,28 +55,7 @@ inline void ExpectScreenMatchesGolden(RECT area, const std::string& name) {
         for (int x = 0; x < width; ++x)
             pixels[size_t(y) * size_t(width) + size_t(x)] =
                 screen[size_t(area.top + y) * size_t(screenWidth) + size_t(area.left + x)];
-    std::string path = std::string(ZAVO_TEST_SOURCE_DIR) + "/tests/ui/golden/" + name + ".png";
-    if (const char* update = std::getenv("ZAVO_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        ASSERT_TRUE(DeviceSavePng(path.c_str(), pixels, width, height));
-        return;
-    }
-    std::vector<DWORD> reference;
-    int w = 0, h = 0;
-    ASSERT_TRUE(DeviceLoadPng(path.c_str(), reference, w, h)) << path << " is missing (ZAVO_UPDATE_GOLDEN=1 makes it)";
-    ASSERT_EQ(w, width);
-    ASSERT_EQ(h, height);
-    int differing = 0;
-    for (size_t i = 0; i < pixels.size(); ++i)
-        for (int shift : {0, 8, 16})
-            if (std::abs(int((pixels[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF)) > 24) {
-                ++differing;
-                break;
-            }
-    if (differing > int(pixels.size() / 200)) {
-        std::string errors = std::string(ZAVO_TEST_SOURCE_DIR) + "/tests/ui/golden/" + name + "_err.png";
-        DeviceSavePng(errors.c_str(), pixels, width, height);
-        ADD_FAILURE() << differing << " pixels differ from " << path << "; this run's picture is " << errors;
-    }
+    ExpectPixelsMatchGolden(pixels, width, height, "tests/ui/golden", name);
 }
 
 // A font description for the controls' items.

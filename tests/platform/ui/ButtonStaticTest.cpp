@@ -8,6 +8,7 @@
 
 #include "UiFixture.h"
 #include "platform/ui/Device.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
@@ -218,28 +219,7 @@ void ExpectScreenMatchesGolden(const RECT& area, const std::string& name) {
     ASSERT_TRUE(DeviceLoadPng(shot.c_str(), whole, sw, sh));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) pixels[size_t(y) * width + x] = whole[size_t(area.top + y) * sw + area.left + x];
-    std::string path = std::string(ZAVO_TEST_SOURCE_DIR) + "/tests/platform/golden/" + name + ".png";
-    if (const char* update = std::getenv("ZAVO_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        ASSERT_TRUE(DeviceSavePng(path.c_str(), pixels, width, height));
-        return;
-    }
-    std::vector<DWORD> reference;
-    int w = 0, h = 0;
-    ASSERT_TRUE(DeviceLoadPng(path.c_str(), reference, w, h)) << path << " is missing (ZAVO_UPDATE_GOLDEN=1 makes it)";
-    ASSERT_EQ(w, width);
-    ASSERT_EQ(h, height);
-    int differing = 0;
-    for (size_t i = 0; i < pixels.size(); ++i)
-        for (int shift : {0, 8, 16})
-            if (std::abs(int((pixels[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF)) > 24) {
-                ++differing;
-                break;
-            }
-    if (differing > int(pixels.size() / 200)) {
-        std::string errors = std::string(ZAVO_TEST_SOURCE_DIR) + "/tests/platform/golden/" + name + "_err.png";
-        DeviceSavePng(errors.c_str(), pixels, width, height);
-        ADD_FAILURE() << differing << " pixels differ from " << path << "; this run's picture is " << errors;
-    }
+    ExpectPixelsMatchGolden(pixels, width, height, "tests/platform/golden", name);
 }
 
 }  // namespace

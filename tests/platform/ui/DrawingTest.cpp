@@ -6,6 +6,7 @@
 
 #include "platform/Win32.h"
 #include "platform/ui/Device.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
@@ -43,28 +44,7 @@ void ExpectMatchesGolden(HDC dc, int width, int height, const std::string& name)
             COLORREF c = GetPixel(dc, x, y);
             pixels[size_t(y) * width + x] = 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
         }
-    std::string path = std::string(ZAVO_TEST_SOURCE_DIR) + "/tests/platform/golden/" + name + ".png";
-    if (const char* update = std::getenv("ZAVO_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        ASSERT_TRUE(DeviceSavePng(path.c_str(), pixels, width, height));
-        return;
-    }
-    std::vector<DWORD> reference;
-    int w = 0, h = 0;
-    ASSERT_TRUE(DeviceLoadPng(path.c_str(), reference, w, h)) << path << " is missing (ZAVO_UPDATE_GOLDEN=1 makes it)";
-    ASSERT_EQ(w, width);
-    ASSERT_EQ(h, height);
-    int differing = 0;
-    for (size_t i = 0; i < pixels.size(); ++i)
-        for (int shift : {0, 8, 16})
-            if (std::abs(int((pixels[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF)) > 24) {
-                ++differing;
-                break;
-            }
-    if (differing > int(pixels.size() / 200)) {
-        std::string errors = std::string(ZAVO_TEST_SOURCE_DIR) + "/tests/platform/golden/" + name + "_err.png";
-        DeviceSavePng(errors.c_str(), pixels, width, height);
-        ADD_FAILURE() << differing << " pixels differ from " << path << "; this run's picture is " << errors;
-    }
+    ExpectPixelsMatchGolden(pixels, width, height, "tests/platform/golden", name);
 }
 
 }  // namespace
