@@ -229,13 +229,20 @@ TEST_F(PeerTest, PrivacyAddRejectedLeavesTheListsAlone) {
     ASSERT_TRUE(WaitForBoxes(1));
     EXPECT_EQ(DeviceShownMessageBoxes()[0].caption, Text(CLocalizationManager::GetString(IDS_SSI_EXISTS_CAPTION)));
     WaitUntilIdle();
-    EXPECT_FALSE(engine->GetCLItem(CString(u"222222"))->inVisibleList);
+    // The engine changes the mark under the list's lock: read it so too.
+    CICQCLItem* contact = engine->GetCLItem(CString(u"222222"));
+    ASSERT_NE(contact, nullptr);
+    auto visible = [&] {
+        ContactListGuard guard(engine->GetContactList());
+        return contact->inVisibleList != 0;
+    };
+    EXPECT_FALSE(visible());
     EXPECT_EQ(static_cast<const CICQContactList&>(engine->GetContactList()).FindInVisibleList(CString(u"222222")), nullptr);
     // A record pushed by the account's other client is taken.
     server.PushSsi(kUin, 0x0008, Privacy("222222", 0x0400, 0x0002));
     ASSERT_TRUE(events.WaitFor(Named("OnMenuChanged")));
-    for (int i = 0; i < 2000 && !engine->GetCLItem(CString(u"222222"))->inVisibleList; ++i) Sleep(5);
-    EXPECT_TRUE(engine->GetCLItem(CString(u"222222"))->inVisibleList);
+    for (int i = 0; i < 2000 && !visible(); ++i) Sleep(5);
+    EXPECT_TRUE(visible());
 }
 
 TEST_F(PeerTest, VisibilityIsWrittenToThePrivacyRecord) {
