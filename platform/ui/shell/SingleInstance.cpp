@@ -54,7 +54,12 @@ std::string LockPath(const std::u16string& name) {
 // Requests between runs, one line each: "F" (find) or "A" (find and
 // activate), then the class and the title, each "-" for none or "=" and
 // the UTF-8 text, separated by tabs. The answer is "1" or "0".
-std::string Field(LPCWSTR text) { return text ? "=" + platform::Utf8FromWide(text) : "-"; }
+std::string Field(LPCWSTR text) {
+    if (!text) return "-";
+    std::string field = "=";
+    field += platform::Utf8FromWide(text);
+    return field;
+}
 
 bool Answer(const std::string& request) {
     std::vector<std::string> parts;
