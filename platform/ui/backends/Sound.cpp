@@ -39,7 +39,7 @@ bool PlayingLocked(SoundState& state) {
 }
 
 struct Wave {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8* data = nullptr;
     Uint32 length = 0;
     ~Wave() {
@@ -50,7 +50,7 @@ struct Wave {
 bool LoadWave(const std::string& path, Wave& wave) {
     SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "verystrict");
     SDL_SetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "force");
-    if (!SDL_LoadWAV(path.c_str(), &wave.spec, &wave.data, &wave.length)) return false;
+    if (!SDL_LoadWAV(path.c_str(), &wave.format, &wave.data, &wave.length)) return false;
     return wave.length > 0;
 }
 
@@ -87,7 +87,7 @@ BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD flags) {
     if (!loaded) return FALSE;
     StopLocked(state);
     if (headless) return TRUE;
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wave.spec, nullptr, 0);
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wave.format, nullptr, 0);
     if (!device) return TRUE;  // no audio device: silence, as the device
     SDL_QueueAudio(device, wave.data, wave.length);
     SDL_PauseAudioDevice(device, 0);
