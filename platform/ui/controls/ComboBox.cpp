@@ -192,13 +192,13 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
 
     case CB_ADDSTRING: {
         int at = state.items.Add(reinterpret_cast<LPCWSTR>(lParam), sorted);
-        if (at >= 0 && state.selection >= at) ++state.selection;
+        FollowInsert(state.selection, at);
         Redraw(state);
         return at;
     }
     case CB_INSERTSTRING: {
         int at = state.items.Insert(wParam, reinterpret_cast<LPCWSTR>(lParam));
-        if (at >= 0 && state.selection >= at) ++state.selection;
+        FollowInsert(state.selection, at);
         Redraw(state);
         return at;
     }
@@ -206,8 +206,7 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
         int left = state.items.Delete(wParam);
         if (left < 0) return CB_ERR;
         int index = int(wParam);
-        if (state.selection == index) state.selection = -1;
-        else if (state.selection > index) --state.selection;
+        FollowDelete(state.selection, index);
         if (state.highlighted >= state.items.Count()) state.highlighted = state.items.Count() - 1;
         Redraw(state);
         return left;

@@ -42,4 +42,14 @@ private:
     std::vector<Item> m_items;
 };
 
+// Keeps a selected index pointing at the same entry when an entry is
+// added at `at` (a negative `at` is a refused add) or `removed`.
+inline void FollowInsert(int& selection, int at) {
+    if (at >= 0 && selection >= at) ++selection;
+}
+inline void FollowDelete(int& selection, int removed) {
+    if (selection == removed) selection = -1;
+    else if (selection > removed) --selection;
+}
+
 }  // namespace platform::ui::controls

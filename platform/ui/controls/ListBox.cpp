@@ -228,21 +228,20 @@ LRESULT CALLBACK ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPAR
 
     case LB_ADDSTRING: {
         int at = state.items.Add(reinterpret_cast<LPCWSTR>(lParam), sorted);
-        if (at >= 0 && state.selection >= at) ++state.selection;
+        FollowInsert(state.selection, at);
         Changed(state);
         return at;
     }
     case LB_INSERTSTRING: {
         int at = state.items.Insert(wParam, reinterpret_cast<LPCWSTR>(lParam));
-        if (at >= 0 && state.selection >= at) ++state.selection;
+        FollowInsert(state.selection, at);
         Changed(state);
         return at;
     }
     case LB_DELETESTRING: {
         int left = state.items.Delete(wParam);
         if (left < 0) return LB_ERR;
-        if (state.selection == int(wParam)) state.selection = -1;
-        else if (state.selection > int(wParam)) --state.selection;
+        FollowDelete(state.selection, int(wParam));
         Changed(state);
         return left;
     }
