@@ -109,7 +109,7 @@ bool TestServer::WaitUntilHandled(int milliseconds) const {
         {
             std::lock_guard<std::mutex> guard(lock_);
             for (const auto& connection : connections_)
-                if (!connection->closed_ && connection->handled_ != connection->received_) idle = false;
+                if (!connection->Idle()) idle = false;
         }
         if (idle) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -80,8 +81,12 @@ void Connection::Run() {
         }
         pollfd waiting{fd_, POLLIN, 0};
         if (::poll(&waiting, 1, 50) <= 0) continue;
+        busy_ = true;  // before the bytes leave the socket, so Idle() never misses them
         ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
-        if (got <= 0) break;
+        if (got <= 0) {
+            busy_ = false;
+            break;
+        }
         assembler_.Feed(buffer, size_t(got));
         while (auto frame = assembler_.Next()) {
             ++received_;
@@ -99,9 +104,18 @@ void Connection::Run() {
             // A real server drops a client that breaks the framing.
             Close();
         }
+        partial_ = assembler_.Pending();
+        busy_ = false;
     }
     closed_ = true;
     if (!login && ready) server_.AnnouncePresence(*this, false);
+}
+
+bool Connection::Idle() const {
+    if (closed_) return true;
+    int waiting = 0;
+    if (::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0) return false;  // sent, not yet read
+    return !busy_ && !partial_ && handled_ == received_;
 }
 
 void Connection::Handle(const Frame& frame) {

@@ -62,6 +62,8 @@ private:
     friend class TestServer;
     void Run();
     void Handle(const Frame& frame);
+    // Nothing the client sent is waiting in the socket or being handled.
+    bool Idle() const;
 
     TestServer& server_;
     int fd_;
@@ -72,6 +74,8 @@ private:
     std::atomic<bool> closed_{false};
     std::atomic<bool> paused_{false};
     std::atomic<size_t> received_{0}, handled_{0};  // frames read, frames answered
+    std::atomic<bool> busy_{false};     // bytes taken from the socket, not yet handled
+    std::atomic<bool> partial_{false};  // the assembler holds part of a frame
 };
 
 using Responder = std::function<void(Connection&, const Snac&)>;

@@ -81,6 +81,7 @@ class FrameAssembler {
 public:
     void Feed(const uint8_t* data, size_t size);
     std::optional<Frame> Next();
+    bool Pending() const { return !buffer_.empty(); }
     bool corrupt = false;
 
 private:
