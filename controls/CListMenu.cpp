@@ -64,8 +64,8 @@ CListMenu::CListMenuItem::~CListMenuItem() {
 CListMenu::CListMenu() = default;
 
 CListMenu::~CListMenu() {
-    // An owner destroyed while its menu shows: the dialog must not call
-    // back into a dead object.
+    // Owners destroy their menu once it has closed; should one go while it
+    // shows, at least its dialog stops calling into it.
     if (m_dialog && IsWindow(m_dialog)) {
         SetWindowLongPtrW(m_dialog, DWL_USER, 0);
         EndDialog(m_dialog, 1);

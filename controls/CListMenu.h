@@ -6,7 +6,8 @@
 // closes it (Close) or the user goes back out of it.
 //
 // Entries may carry a picture (an icon, borrowed: the owner keeps it alive
-// while the menu shows) and a check mark. Window thread only.
+// while the menu shows) and a check mark. Window thread only; a menu is
+// destroyed only once it has closed.
 #pragma once
 
 #include <list>

@@ -10,6 +10,7 @@
 #include "controls/CListMenu.h"
 #include "controls/CMenuStack.h"
 #include "core/CLocalizationManager.h"
+#include "imbridge/CMenuInfo.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -265,6 +266,52 @@ TEST_F(ListMenuTest, OwnerCanCloseFromOnSelectAndShowAgain) {
     EXPECT_TRUE(menu.GetItems().empty());
 }
 
+// What the engine's and the program's menus do: a page opened from
+// OnSelect over the list menu. The menu's bar gives way to the page's and
+// comes back when the page closes.
+TEST_F(ListMenuTest, APageOpenedFromOnSelectTakesTheSoftKeysAndGivesThemBack) {
+    class Page : public RecordingMenu {};
+    class Opener : public RecordingMenu {
+    public:
+        Page page;
+
+    protected:
+        void OnSelect(CListMenuItem* item) override {
+            RecordingMenu::OnSelect(item);
+            EXPECT_EQ(page.Show(GetHWND()), 1);
+        }
+    };
+    Opener menu;
+    Fill(menu);
+    menu.page.AddItem(CString(u"Inner"), 31);
+    size_t barsBefore = CMenuStack::m_aMenus.size();
+    HWND outer = nullptr;
+    Run(menu, {[&](HWND dialog) {
+                   outer = dialog;
+                   DeviceKey(VK_F1);
+               },
+               [&](HWND dialog) {
+                   EXPECT_EQ(dialog, menu.page.GetHWND());
+                   EXPECT_EQ(SHFindMenuBar(outer), nullptr);  // destroyed when the menu went inactive
+                   ASSERT_EQ(CMenuStack::m_aMenus.size(), barsBefore + 1);
+                   EXPECT_EQ(CMenuStack::m_aMenus.back(), SHFindMenuBar(dialog));
+                   DeviceKey(VK_F1);
+               },
+               [&](HWND) { DeviceKey(VK_TBACK); },
+               [&](HWND dialog) {
+                   EXPECT_EQ(dialog, outer);
+                   HWND bar = SHFindMenuBar(outer);
+                   ASSERT_NE(bar, nullptr);
+                   ASSERT_EQ(CMenuStack::m_aMenus.size(), barsBefore + 1);
+                   EXPECT_EQ(CMenuStack::m_aMenus.back(), bar);
+                   EXPECT_EQ(GetFocus(), menu.GetTopList());
+                   DeviceKey(VK_TBACK);
+               }});
+    EXPECT_EQ(menu.chosen, (std::vector<unsigned int>{11}));
+    EXPECT_EQ(menu.page.chosen, (std::vector<unsigned int>{31}));
+    EXPECT_EQ(CMenuStack::m_aMenus.size(), barsBefore);
+}
+
 TEST_F(ListMenuTest, AnEmptyMenuChoosesNothingAndAnEmptySubmenuIsNotAdded) {
     RecordingMenu menu;
     std::list<CListMenu::CListMenuItem*> none;
@@ -360,4 +407,95 @@ TEST(BasekitResources, ModulesSeeOnlyTheirOwnResourceTable) {
     EXPECT_EQ(GetModuleResourceTable(GetModuleHandleW(nullptr)), nullptr);
     EXPECT_EQ(LoadStringW(nullptr, 102, text, 16), 0);
     FreeLibrary(sockets);
+}
+
+namespace {
+
+// A list menu over a protocol's menu record, as the engine's menus reach
+// the user: separators left out, check marks kept, submenus opened, the
+// chosen entry's handler called or its command taken.
+std::vector<std::u16string> g_handled;
+void ChooseOnline(CProtocol*, CCLItem*) { g_handled.push_back(u"online"); }
+void ChooseAway(CProtocol*, CCLItem*) { g_handled.push_back(u"away"); }
+
+class ProtocolListMenu : public CListMenu {
+public:
+    explicit ProtocolListMenu(const CMenuInfo& menu) : m_menu(menu) {
+        std::list<CListMenuItem*> root;
+        Build(m_menu, root);
+        for (CListMenuItem* item : root) {
+            if (item->IsSubmenu()) {
+                std::list<CListMenuItem*> children;
+                children.swap(item->m_children);
+                CListMenuItem* popup = AddPopupItem(item->m_text, children);
+                if (popup) popup->m_checked = item->m_checked;
+            } else {
+                AddItem(item->m_text, item->m_id, nullptr, item->m_checked);
+            }
+            delete item;
+        }
+    }
+    std::vector<DWORD> commands;
+
+protected:
+    void OnSelect(CListMenuItem* item) override {
+        const CMenuItemInfo* entry = m_entries.at(item->m_id - 1);
+        if (entry->handler)
+            entry->handler(nullptr, nullptr);
+        else
+            commands.push_back(entry->command);
+    }
+
+private:
+    void Build(const CMenuInfo& menu, std::list<CListMenuItem*>& into) {
+        for (const CMenuItemInfo& entry : menu.items) {
+            if (entry.separator) continue;
+            m_entries.push_back(&entry);
+            auto* item = new CListMenuItem(entry.text, entry.submenu ? 0 : unsigned(m_entries.size()));
+            item->m_checked = entry.checked != 0;
+            if (entry.submenu) Build(*entry.submenu, item->m_children);
+            into.push_back(item);
+        }
+    }
+
+    CMenuInfo m_menu;
+    std::vector<const CMenuItemInfo*> m_entries;
+};
+
+}  // namespace
+
+TEST_F(ListMenuTest, AProtocolMenuRecordShowsAsAListMenu) {
+    CMenuInfo status;
+    status.items.emplace_back(CString(u"Away"), ChooseAway, 0);
+    status.items.emplace_back(CString(u"Not available"), DWORD(12345), 0);
+    CMenuInfo menu;
+    menu.items.emplace_back(CString(u"Online"), ChooseOnline, 1);
+    menu.items.emplace_back();  // a separator
+    menu.items.emplace_back(CString(u"Status"), status);
+    menu.items.emplace_back(CString(u"Privacy lists"), DWORD(777), 0);
+    g_handled.clear();
+    ProtocolListMenu list(menu);
+    ASSERT_EQ(list.GetItems().size(), 3u);
+    EXPECT_TRUE(list.GetItems().front()->m_checked);
+    Run(list, {[&](HWND) {
+                   EXPECT_EQ(SendMessageW(list.GetTopList(), LVM_GETITEMCOUNT, 0, 0), 3);
+                   DeviceKey(VK_F1);  // Online: its handler
+               },
+               [](HWND) {
+                   DeviceKey(VK_DOWN);
+                   DeviceKey(VK_F1);  // Status: the submenu
+               },
+               [&](HWND) {
+                   EXPECT_EQ(SendMessageW(list.GetTopList(), LVM_GETITEMCOUNT, 0, 0), 2);
+                   DeviceKey(VK_DOWN);
+                   DeviceKey(VK_F1);  // Not available: a command
+               },
+               [](HWND) { DeviceKey(VK_F2); },
+               [](HWND) {
+                   DeviceKey(VK_DOWN);
+                   DeviceKey(VK_RETURN);  // Privacy lists: a command
+               },
+               [](HWND) { DeviceKey(VK_TBACK); }});
+    EXPECT_EQ(g_handled, (std::vector<std::u16string>{u"online"}));
+    EXPECT_EQ(list.commands, (std::vector<DWORD>{12345, 777}));
 }
