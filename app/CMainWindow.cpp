@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/CApplication.h"
+#include "app/CPreferencesDlg.h"
 #include "app/MenuBuilder.h"
 #include "core/CLocalizationManager.h"
 
@@ -277,7 +278,11 @@ bool CApplication::OnCommand(UINT command) {
     case kShowGroups: ToggleShowGroups(); return true;
     case kHideOffline: ToggleHideOffline(); return true;
     case kExit: ConfirmExit(); return true;
-    case kPreferences: return true;  // the preferences menu plugs in here
+    case kPreferences: {
+        CPreferencesDlg preferences(*this);
+        preferences.Show(m_mainWindow);
+        return true;
+    }
     case kAbout: ShowAbout(); return true;
     case CStatusToolbar::kUnreadCommand: OpenFirstUnread(); return true;
     default: break;
