@@ -262,6 +262,25 @@ TEST_F(ApplicationTest, SignsInReceivesAndRemembersEverythingAtTheNextStart) {
         HMENU entryMenu = KeyMenu(*application, CApplication::kEntryMenuKey);
         EXPECT_NE(GetMenuState(entryMenu, kCommandOpenChat, MF_BYCOMMAND), 0xFFFFFFFFu);
 
+        // Tap-and-hold on the contact opens its menu at the stylus; its
+        // Chat entry opens the chat. The History command opens the viewer.
+        {
+            int rowHeight = application->ContactList().GetRowHeight();
+            POINT at{40, RowIndex(*application, contact) * rowHeight + rowHeight / 2};
+            ClientToScreen(application->ContactList().GetWindow(), &at);
+            DeviceTapAndHold(at.x, at.y);
+            DeviceKey(VK_DOWN);
+            DeviceKey(VK_RETURN);
+            ASSERT_TRUE(WaitUntil([&] { return g_windows->opened.size() == 1; }));
+            EXPECT_EQ(g_windows->opened[0], contact);
+            EXPECT_EQ(g_windows->ownNames[0], U(application->Protocol().GetUserAlias()));
+            SendMessageW(application->GetMainWindow(), WM_COMMAND, CApplication::kOpenHistory, 0);
+            ASSERT_EQ(g_windows->histories.size(), 1u);
+            EXPECT_EQ(g_windows->histories[0], contact);
+            g_windows->opened.clear();
+            g_windows->DropAll();
+        }
+
         SignInPeer();
         ASSERT_EQ(peer->SendMessageW(u"111111", u"Привет :-)"), 1);
         ASSERT_TRUE(WaitUntil([&] {
