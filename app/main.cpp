@@ -1,11 +1,14 @@
 // The program: one application state for the whole run.
 //
 //   zavo [--server HOST[:PORT]] [--uin UIN] [--sign-in]
+//        [--update-address HOST[:PORT][/PATH]]
 //
 // --server and --uin replace the account's stored login server and number
 // (kept in the settings at exit); the password, when given, comes from the
 // environment variable ZAVO_PASSWORD, never from the command line where
 // other users could read it. --sign-in goes online once the window shows.
+// --update-address stores where the daily update check asks ("" turns the
+// check off again, which is the default).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +26,8 @@ struct Options {
     int port = 0;
     std::string uin;
     bool signIn = false;
+    bool setUpdateAddress = false;
+    std::string updateAddress;
 };
 
 bool Parse(int argc, char** argv, Options& options) {
@@ -30,6 +35,12 @@ bool Parse(int argc, char** argv, Options& options) {
         std::string argument = argv[i];
         if (argument == "--sign-in") {
             options.signIn = true;
+        } else if (argument == "--update-address" && i + 1 < argc) {
+            options.setUpdateAddress = true;
+            options.updateAddress = argv[++i];
+            CUpdateCheck::Address address;
+            if (!options.updateAddress.empty() && !CUpdateCheck::ParseAddress(Wide(options.updateAddress), address))
+                return false;
         } else if ((argument == "--server" || argument == "--uin") && i + 1 < argc) {
             std::string value = argv[++i];
             if (argument == "--uin") {
@@ -57,7 +68,9 @@ bool Parse(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!Parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: zavo [--server HOST[:PORT]] [--uin UIN] [--sign-in]\n");
+        std::fprintf(stderr,
+                     "usage: zavo [--server HOST[:PORT]] [--uin UIN] [--sign-in]"
+                     " [--update-address HOST[:PORT][/PATH]]\n");
         return 2;
     }
     CApplication application;
@@ -69,6 +82,7 @@ int main(int argc, char** argv) {
     }
     if (!options.uin.empty()) account.uin = Wide(options.uin);
     if (const char* password = std::getenv("ZAVO_PASSWORD")) account.password = Wide(password);
+    if (options.setUpdateAddress) application.Settings().SetUpdateAddress(Wide(options.updateAddress));
     if (options.signIn) application.Protocol().Login(0);
     return application.Run();
 }

@@ -331,6 +331,17 @@ TEST_F(ApplicationTest, SignsInReceivesAndRemembersEverythingAtTheNextStart) {
     EXPECT_EQ(again->Protocol().Settings().serverPort, int(server.LoginPort()));
     EXPECT_FALSE(again->Settings().GetShowGroups());
     SignInFromStatusPopup(*again);
+    // Without groups the list has its section headers, in the language's words.
+    std::u16string online = U(CLocalizationManager::GetString(10601));
+    ASSERT_FALSE(online.empty());
+    bool headerShown = false;
+    for (const auto& row : again->ContactList().GetRows()) {
+        if (row.kind != CContactListCtrl::RowKind::Header) continue;
+        auto* header = static_cast<CCLStatusItem*>(row.entry);
+        if (header->GetKind() == CCLStatusItem::Kind::Online)
+            headerShown = U(header->GetCaption()).rfind(online, 0) == 0;
+    }
+    EXPECT_TRUE(headerShown);
     EXPECT_EQ(RunToEnd(*again), 0);
 }
 
