@@ -206,6 +206,13 @@ CString CSettings::GetLanguage() const {
     return language.GetLength() > 0 ? language : CString(u"English");
 }
 
+CString CSettings::GetUpdateAddress() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    CTLVCol options = OptionsLocked();
+    const CTLV* record = options.GetTLV(kUpdateAddress);
+    return record ? zavo::FromUtf8(record->GetData(), record->GetDataLength()) : CString();
+}
+
 CTime CSettings::GetLastUpdateCheck() const {
     std::lock_guard<std::mutex> guard(m_lock);
     CTLVCol options = OptionsLocked();
@@ -293,6 +300,10 @@ int CSettings::SetPlaySound(bool play) {
 int CSettings::SetSendKey(SendKey key) {
     BYTE value = BYTE(key);
     return SetOption(kSendKey, &value, 1);
+}
+int CSettings::SetUpdateAddress(const CString& address) {
+    Bytes text = zavo::ToUtf8(address);
+    return SetOption(kUpdateAddress, text.data(), text.size());
 }
 int CSettings::SetLanguage(const CString& language) {
     Bytes text = zavo::ToUtf8(language);

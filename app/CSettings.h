@@ -60,6 +60,9 @@ public:
     Font GetContactListFont() const;
     Font GetChatFont() const;
     SendKey GetSendKey() const;
+    // Where the daily update check asks ("host[:port][/path]"); empty, the
+    // default, means no check and no request at all.
+    CString GetUpdateAddress() const;
 
     // Each setter writes the file before it returns (result of Write).
     int SetSmileyMode(SmileyMode mode);
@@ -73,6 +76,7 @@ public:
     int SetContactListFont(const Font& font);
     int SetChatFont(const Font& font);
     int SetSendKey(SendKey key);
+    int SetUpdateAddress(const CString& address);
 
     // The preferences stored for a protocol, empty when none are.
     CTLVCol GetProtocolPreferences(BYTE protocolId) const;
@@ -91,6 +95,7 @@ private:
     enum Option : WORD {
         kSmilies = 1, kHideOffline = 2, kShowGroups = 3, kSaveHistory = 4, kSaveUnlisted = 5,
         kPlaySound = 6, kLanguage = 7, kUpdateCheck = 8, kListFont = 9, kChatFont = 10, kSendKey = 11,
+        kUpdateAddress = 12,
     };
     static constexpr WORD kPreferencesRecord = 2;
     static constexpr WORD kOptionsRecord = 5;

@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)settings.GetLanguage();
     (void)settings.GetLastUpdateCheck();
     (void)settings.GetSendKey();
+    (void)settings.GetUpdateAddress();
     for (BYTE id : {BYTE(0), BYTE(1), BYTE(2)}) (void)settings.GetProtocolPreferences(id);
     // The font getters are left out: an absent font asks the text engine
     // for the system font, which is not what is being fuzzed here.

@@ -229,7 +229,12 @@ TEST_F(ProgramAgainstServer, SignInMessageDropAndSignInAgain) {
 
     SignInPeer();
     CCLItem* contact = Row(u"222222");
-    ASSERT_TRUE(WaitUntil([&] { return contact->IsOnline() != 0; }));
+    // The engine writes presence under its list's guard; read it the same way.
+    auto online = [&](CCLItem* item) {
+        ContactListGuard guard(engine->GetContactList());
+        return item->IsOnline() != 0;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return online(contact); }));
     // The peer writes Unicode once it has seen us online with our capabilities.
     ASSERT_TRUE(WaitUntil([&] {
         const CContactList& peerList = peer->GetContactList();
@@ -272,7 +277,7 @@ TEST_F(ProgramAgainstServer, SignInMessageDropAndSignInAgain) {
     DeviceRunUntilIdle();
     ASSERT_TRUE(server.WaitUntilReady("111111"));
     CCLItem* again = Row(u"222222");
-    ASSERT_TRUE(WaitUntil([&] { return again->IsOnline() != 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return online(again); }));
     ASSERT_EQ(peer->SendMessageW(u"111111", u"second"), 1);
     ASSERT_TRUE(WaitUntil([&] { return shell.SoundCount() == 2; }));
     EXPECT_TRUE(list.IsUnread(Row(u"222222")));
