@@ -389,6 +389,7 @@ void CChatWindow::LoadConversation(bool withEditor) {
     if (withEditor && m_editor) {
         m_editor->SetData(editor, caret);
         m_editorOwner = id;
+        m_warnedFull = false;
     }
     m_switcher.Redraw();
     if (withEditor && current) {
@@ -437,6 +438,7 @@ void CChatWindow::Send() {
     }
     AddMessage(item, MakeMessage(own, kOutgoingColour, text), false);
     m_editor->ResetText();
+    m_warnedFull = false;
     if (m_settings.GetSaveHistory() && (m_settings.GetSaveUnlistedHistory() || !temporary))
         m_history.Append(id, name, CHistory::Direction::Sent, now, text);
 }
@@ -521,9 +523,12 @@ void CChatWindow::CloseCurrent() {
 void CChatWindow::OnCommand(WORD id, WORD notification, LPARAM lParam) {
     if (id == kEditorId) {
         if (notification == kEditChange) CheckSendKey();
-        else if (notification == kEditMaxText)
+        else if (notification == kEditMaxText && !m_warnedFull) {
+            // Once per text: the keys that follow are refused quietly.
+            m_warnedFull = true;
             MessageBoxW(m_dialog, Text(IDS_CHAT_TOO_LONG, u"The message is as long as it can be."),
                         Text(IDS_CHAT_TITLE, u"Chat"), MB_OK | MB_ICONEXCLAMATION);
+        }
         return;
     }
     if (id == kSwitcherId) {

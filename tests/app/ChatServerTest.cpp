@@ -298,4 +298,34 @@ TEST_F(ChatAgainstServer, TypedTextWithAPickedSmileyReachesThePeerAndItsAnswerSh
     EXPECT_TRUE(second.Finished());
 }
 
+// A text longer than one message packet goes whole: the engine sends it in
+// parts, the history keeps it as typed.
+TEST_F(ChatAgainstServer, ALongTextIsSentWhole) {
+    ASSERT_NO_FATAL_FAILURE(SignInBoth());
+    std::u16string text;
+    for (int i = 0; text.size() < 3000; ++i) text += u"word" + std::u16string(1, char16_t(u'a' + i % 26)) + u" ";
+    Script script = NewScript();
+    script
+        .Then("paste and send", [&](HWND) {
+            SendMessageW(chat->GetEditor()->GetHWND(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            DeviceKey(VK_F1);
+        })
+        .When("shown", [&] { return chat->GetView()->GetData().size() == 1; }, [&](HWND) { MenuEntry(2); });
+    script.Install();
+    chat->Open(main, contact, CString(u"Me"));
+    EXPECT_TRUE(script.Finished());
+    auto joined = [&] {
+        std::u16string all;
+        for (const std::u16string& part : peerEvents.Received()) all += part;
+        return all;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return joined().size() >= text.size(); }));
+    EXPECT_EQ(joined(), text);
+    EXPECT_GT(peerEvents.Received().size(), 1u);
+    std::vector<HistoryRecord> records;
+    ASSERT_EQ(history.ReadRecords(CString(u"222222"), records), CHistory::kDone);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(Str(records[0].text), text);
+}
+
 }  // namespace

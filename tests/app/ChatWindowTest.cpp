@@ -11,6 +11,7 @@
 #include "controls/CGIFItem.h"
 #include "snacwire/CSnacwire.h"
 #include "tests/app/ChatTestSupport.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/support/TempFolder.h"
 
 using namespace chattest;
@@ -384,6 +385,49 @@ TEST_F(ChatWindowTest, DropAllFromTheHandlerClosesTheWindow) {
     });
     EXPECT_EQ(Run(script, &anna), 1);
     EXPECT_TRUE(chat->GetOpenConversations().empty());
+}
+
+TEST_F(ChatWindowTest, AFullEditorSaysSoOnceAndKeepsEveryCharacter) {
+    DeviceQueueMessageBoxAnswer(IDOK);
+    std::u16string full(size_t(CChatWindow::kMaxCharacters), u'x');
+    Script script = NewScript();
+    script
+        .Then("fill the editor, type past it", [&](HWND) {
+            SendMessageW(chat->GetEditor()->GetHWND(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(full.c_str()));
+            DeviceType(u"yz");
+        })
+        .When("told", [&] { return DeviceShownMessageBoxes().size() == 1; },
+              [&](HWND) {
+                  EXPECT_EQ(Str(chat->GetEditor()->GetText()), full);
+                  DeviceType(u"w");  // refused again, without a second box
+              })
+        .Then("still one box", [&](HWND) {
+            EXPECT_EQ(DeviceShownMessageBoxes().size(), 1u);
+            EXPECT_EQ(chat->GetEditor()->GetText().GetLength(), CChatWindow::kMaxCharacters);
+            MenuEntry(2);
+        });
+    Run(script, &anna);
+}
+
+TEST_F(ChatWindowTest, LooksRightWithSmiliesAndTwoConversations) {
+    chat->AddIncoming(&boris, 0, CString(u"hello"));
+    chat->AddIncoming(&anna, 0, CString(u"Hello :-) how are you? *THUMBS UP*"));
+    Script script = NewScript();
+    script.Then("answer and type a draft", [&](HWND) {
+        chat->AddOutgoing(&anna, 0, CString(u"Fine ;-) Привет O:-)"));
+        DeviceType(u"draft :-D");
+    });
+    script.Then("look", [&](HWND) {
+        std::string shot = testing::TempDir() + "/zavo_chat_smilies.png";
+        ASSERT_TRUE(DeviceSaveScreen(shot.c_str(), FALSE));
+        std::vector<DWORD> pixels;
+        int width = 0, height = 0;
+        ASSERT_TRUE(DeviceLoadPng(shot.c_str(), pixels, width, height));
+        std::remove(shot.c_str());
+        ExpectPixelsMatchGolden(pixels, width, height, "tests/app/golden", "chat_smilies");
+        MenuEntry(2);
+    });
+    Run(script, &anna);
 }
 
 }  // namespace
