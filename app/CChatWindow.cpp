@@ -87,7 +87,7 @@ CChatWindow::~CChatWindow() {
 CListView::CLVItem CChatWindow::MakeMessage(const CString& sender, COLORREF colour, const CString& text) const {
     LOGFONTW font;
     {
-        std::lock_guard<std::mutex> guard(const_cast<std::mutex&>(m_lock));
+        std::lock_guard<std::mutex> guard(m_lock);
         font = m_font;
     }
     CListView::CLVItem message;

@@ -138,7 +138,7 @@ private:
     IProgramShell& m_shell;
     CHistoryViewer m_viewer;
 
-    std::mutex m_lock;  // guards the members up to m_font
+    mutable std::mutex m_lock;  // guards the members up to m_font
     CCLItemsList m_switcher{m_lock};
     std::map<CCLItem*, Conversation> m_conversations;
     uint64_t m_nextConversationId = 1;
