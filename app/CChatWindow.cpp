@@ -306,6 +306,8 @@ void CChatWindow::OnInit(HWND dialog) {
     }
     SHINITDLGINFO init{SHIDIM_FLAGS, dialog, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN};
     SHInitDialog(&init);
+    m_activation = SHACTIVATEINFO{};
+    m_activation.cbSize = sizeof m_activation;
     m_pickerMode = false;
     CreateMenuBar(132);
 
@@ -573,6 +575,13 @@ INT_PTR CALLBACK CChatWindow::DialogProc(HWND dialog, UINT message, WPARAM wPara
     switch (message) {
     case WM_SIZE:
         chat->Layout();
+        return TRUE;
+    case WM_ACTIVATE:
+        SHHandleWMActivate(dialog, wParam, lParam, &chat->m_activation, 0);
+        return TRUE;
+    case WM_SETTINGCHANGE:
+        // The editor stays above the input panel while it is up.
+        SHHandleWMSettingChange(dialog, wParam, lParam, &chat->m_activation);
         return TRUE;
     case WM_COMMAND:
         chat->OnCommand(LOWORD(wParam), HIWORD(wParam), lParam);

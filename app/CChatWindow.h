@@ -152,7 +152,8 @@ private:
     HWND m_bar = nullptr;
     bool m_pickerMode = false;
     bool m_sending = false;
-    bool m_warnedFull = false;  // the editor-full notice was shown for this text
+    bool m_warnedFull = false;
+    SHACTIVATEINFO m_activation{};  // the input panel's state across activations  // the editor-full notice was shown for this text
     uint64_t m_editorOwner = 0;  // the conversation whose unsent text the editor holds
     std::unique_ptr<CListView> m_view;
     std::unique_ptr<CEdit> m_editor;

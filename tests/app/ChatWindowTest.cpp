@@ -129,6 +129,8 @@ protected:
     }
     void TearDown() override {
         DeviceSetModalIdleHook(nullptr, nullptr);
+        SipShowIM(SIPF_OFF);
+        chat->DropAll();
         chat.reset();
         engine.reset();
         if (IsWindow(main)) DestroyWindow(main);
@@ -317,8 +319,12 @@ TEST_F(ChatWindowTest, TextTypedOfflineIsRefusedKeptAndNotRecorded) {
 TEST_F(ChatWindowTest, ThePickerPutsTheChosenSmileyAtTheCaret) {
     Script script = NewScript();
     script
-        .Then("type, then open the picker", [&](HWND) {
-            DeviceType(u"ab");
+        .Then("type; the back key erases", [&](HWND) {
+            DeviceType(u"abc");
+            DeviceKey(VK_TBACK);
+        })
+        .Then("then open the picker", [&](HWND) {
+            EXPECT_EQ(Str(chat->GetEditor()->GetText()), u"ab");
             DeviceKey(VK_LEFT);
             MenuEntry(0);
         })
@@ -374,6 +380,42 @@ TEST_F(ChatWindowTest, AMessageForTheShownContactArrivesWithoutAnUnreadMark) {
     Run(script, &anna);
     EXPECT_EQ(chat->GetOpenConversations(), std::vector<CCLItem*>{&anna});
     EXPECT_EQ(chat->GetCurrentContact(), nullptr);
+}
+
+TEST_F(ChatWindowTest, TheEditorStaysAboveTheInputPanelAndTheFontChangesEverywhere) {
+    chat->AddIncoming(&anna, 0, CString(u"hello"));
+    RECT before{};
+    Script script = NewScript();
+    script
+        .Then("raise the panel", [&](HWND dialog) {
+            GetWindowRect(GetDlgItem(dialog, CChatWindow::kEditorId), &before);
+            SipShowIM(SIPF_ON);
+        })
+        .Then("the editor moved up; change the font", [&](HWND dialog) {
+            SIPINFO sip{};
+            sip.cbSize = sizeof sip;
+            SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0);
+            RECT editor{};
+            GetWindowRect(GetDlgItem(dialog, CChatWindow::kEditorId), &editor);
+            EXPECT_LT(editor.bottom, before.bottom);
+            EXPECT_LE(editor.bottom, sip.rcVisibleDesktop.bottom);
+            EXPECT_EQ(editor.bottom - editor.top, 40);
+            SipShowIM(SIPF_OFF);
+            chat->SetFont(CString(u"Tahoma"), -20);
+        })
+        .Then("look", [&](HWND) {
+            const CListView::CLVItem& shown = chat->GetView()->GetData()[0];
+            for (const CListView::CLVItemElement& element : shown.m_elements) EXPECT_EQ(element.font.lfHeight, -20);
+            MenuEntry(2);
+        });
+    Run(script, &anna);
+    chat->AddIncoming(&anna, 0, CString(u"later"));  // new messages take the new font too
+    Script again = NewScript();
+    again.Then("look", [&](HWND) {
+        EXPECT_EQ(chat->GetView()->GetData()[1].m_elements[1].font.lfHeight, -20);
+        MenuEntry(2);
+    });
+    Run(again, &anna);
 }
 
 TEST_F(ChatWindowTest, DropAllFromTheHandlerClosesTheWindow) {
