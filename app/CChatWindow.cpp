@@ -578,7 +578,7 @@ INT_PTR CALLBACK CChatWindow::DialogProc(HWND dialog, UINT message, WPARAM wPara
         return TRUE;
     case WM_ACTIVATE:
         SHHandleWMActivate(dialog, wParam, lParam, &chat->m_activation, 0);
-        return TRUE;
+        return FALSE;  // the dialog's own handling puts the focus back
     case WM_SETTINGCHANGE:
         // The editor stays above the input panel while it is up.
         SHHandleWMSettingChange(dialog, wParam, lParam, &chat->m_activation);

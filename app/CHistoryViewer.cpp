@@ -170,7 +170,7 @@ INT_PTR CALLBACK CHistoryViewer::DialogProc(HWND dialog, UINT message, WPARAM wP
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) viewer->DestroyMenuBar();
         else viewer->CreateMenuBar();
-        return TRUE;
+        return FALSE;  // the dialog's own handling puts the focus back
     case WM_SIZE:
         viewer->Layout();
         return TRUE;
