@@ -123,6 +123,8 @@ protected:
                                nullptr);
         settings.Read();
         smilies.Build(CSettings::SmileyMode::Animated, ProgramFolder());
+        // As at start-up: the preload runs while the window shows pictures.
+        smilies.StartPreload();
         engine = std::make_unique<CSnacwire>(&quiet, programLoop.GetMessageQueue(), &context);
         chat = std::make_unique<CChatWindow>(GetModuleHandleW(u"ZavoApp.dll"), settings, history, smilies, *engine,
                                              shell);
