@@ -48,6 +48,7 @@ CSmileyTable::~CSmileyTable() { StopPreload(); }
 
 void CSmileyTable::Build(CSettings::SmileyMode mode, const CString& programFolder) {
     StopPreload();
+    std::lock_guard<std::mutex> guard(m_lock);
     m_rows.clear();
     m_stillFolder = programFolder + CString(u"Smilies\\Static\\");
     if (mode == CSettings::SmileyMode::TextOnly) return;
@@ -59,13 +60,25 @@ void CSmileyTable::Build(CSettings::SmileyMode mode, const CString& programFolde
     }
 }
 
+std::vector<CSmileyTable::Row> CSmileyTable::GetRows() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_rows;
+}
+
+bool CSmileyTable::IsEmpty() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_rows.empty();
+}
+
 CString CSmileyTable::GetStillPath(const CString& code) const {
+    std::lock_guard<std::mutex> guard(m_lock);
     for (const Smiley& smiley : kSmilies)
         if (CString(smiley.code) == code) return smiley.still ? m_stillFolder + CString(smiley.still) : CString();
     return CString();
 }
 
 CItems CSmileyTable::Parse(const CString& text, int* pictures) const {
+    std::lock_guard<std::mutex> guard(m_lock);
     CItems items;
     const WCHAR* units = text;
     for (int i = 0; units[i];) {
@@ -96,7 +109,7 @@ CItems CSmileyTable::Parse(const CString& text, int* pictures) const {
 }
 
 void CSmileyTable::StartPreload() {
-    if (m_thread || m_rows.empty()) return;
+    if (m_thread || IsEmpty()) return;
     m_stop = false;
     m_preloaded = 0;
     m_thread = CreateThread(nullptr, 0, &CSmileyTable::PreloadThread, this, 0, nullptr);
@@ -108,12 +121,14 @@ bool CSmileyTable::StopPreload() {
     WaitForSingleObject(m_thread, INFINITE);
     CloseHandle(m_thread);
     m_thread = nullptr;
-    return m_preloaded.load() == int(m_rows.size());
+    return m_preloaded.load() == int(GetRows().size());
 }
 
 DWORD CSmileyTable::PreloadThread(void* self) {
     auto* table = static_cast<CSmileyTable*>(self);
-    for (const Row& row : table->m_rows) {
+    // Build stops this thread before it changes the rows; a copy keeps the
+    // lock free for the window thread meanwhile.
+    for (const Row& row : table->GetRows()) {
         if (table->m_stop) break;
         {
             // Decoded into the shared cache and rendered; the image itself

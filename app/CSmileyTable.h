@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "app/CSettings.h"
@@ -32,10 +33,11 @@ public:
 
     // Fills the table for `mode` with pictures from `programFolder`
     // (a platform path ending in '\'): "Smilies\Animated\" or
-    // "Smilies\Static\". Text-only leaves it empty.
+    // "Smilies\Static\". Text-only leaves it empty. May run while other
+    // threads parse (a preference change while messages arrive).
     void Build(CSettings::SmileyMode mode, const CString& programFolder);
-    const std::vector<Row>& GetRows() const { return m_rows; }
-    bool IsEmpty() const { return m_rows.empty(); }
+    std::vector<Row> GetRows() const;
+    bool IsEmpty() const;
 
     // The still picture standing for `code` whatever the mode (empty when
     // the still set has none): used for pictures past the animation limit.
@@ -58,6 +60,7 @@ public:
 private:
     static DWORD PreloadThread(void* self);
 
+    mutable std::mutex m_lock;  // guards the rows and the still folder
     std::vector<Row> m_rows;
     CString m_stillFolder;
     HANDLE m_thread = nullptr;

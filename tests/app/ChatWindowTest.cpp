@@ -2,6 +2,7 @@
 // protocol and an engine that is not signed in; and the smiley table.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -102,6 +103,32 @@ TEST(SmileyTable, PreloadLoadsEveryRowOnceAndStops) {
     empty.Build(CSettings::SmileyMode::TextOnly, ProgramFolder());
     empty.StartPreload();
     EXPECT_FALSE(empty.StopPreload());  // no thread for an empty table
+}
+
+// A preference change rebuilds the table while the handler's thread turns
+// arriving messages into items.
+TEST(SmileyTable, RebuildsWhileAnotherThreadParses) {
+    CSmileyTable table;
+    table.Build(CSettings::SmileyMode::Animated, ProgramFolder());
+    std::atomic<bool> done{false};
+    std::atomic<int> parsed{0};
+    std::thread handler([&] {
+        while (!done) {
+            CItems items = table.Parse(CString(u"x :-) *HELP*"));
+            // Whatever the mode, the items give the text back.
+            if (items.GetText() == CString(u"x :-) *HELP*")) ++parsed;
+        }
+    });
+    const CSettings::SmileyMode modes[] = {CSettings::SmileyMode::Still, CSettings::SmileyMode::TextOnly,
+                                           CSettings::SmileyMode::Animated};
+    for (int i = 0; i < 30; ++i) {
+        table.Build(modes[i % 3], ProgramFolder());
+        table.StartPreload();
+    }
+    done = true;
+    handler.join();
+    EXPECT_GT(parsed.load(), 0);
+    EXPECT_EQ(table.GetRows().size(), 35u);
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
