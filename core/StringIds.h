@@ -25,6 +25,9 @@ enum StringId : int {
     IDS_CHAT_BACK = 10305,                      // menu item: leave the chat window
     IDS_CHAT_CLOSE = 10306,                     // menu item: close this conversation
     IDS_CHAT_HISTORY = 10307,                   // menu item: this contact's history
+    IDS_CHAT_NOT_SIGNED_IN = 10308,             // box: a message typed while offline was not sent
+    IDS_CHAT_NOT_QUEUED = 10309,                // box: the connection took no more text
+    IDS_CHAT_TOO_LONG = 10310,                  // box: the editor holds the longest message
     // Smiley picker
     IDS_PICKER_TITLE = 10400,                   // dialog title in picker mode
     IDS_PICKER_SELECT = 10401,                  // soft key: insert the chosen smiley
