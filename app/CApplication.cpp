@@ -42,10 +42,28 @@ CString LoadText(HINSTANCE module, UINT id) {
 }  // namespace
 
 CApplication::CApplication(ConversationWindowsFactory windows)
-    : m_windows(MakeWindows(windows, *this)),
-      m_handler(m_list, m_settings, m_history, m_windows->Chat(), *this),
+    : m_handler(m_list, m_settings, m_history, m_chat, *this),
       m_protocol(std::make_unique<CSnacwire>(&m_handler, m_programLoop.GetMessageQueue(), &m_context)) {
     m_handler.SetProtocol(m_protocol.get());
+    // The windows may hold the protocol, so they come after it; nothing is
+    // reported to the chat before the first sign-in, long after this.
+    m_windows = MakeWindows(windows, *this);
+    m_chat.SetTarget(&m_windows->Chat());
+}
+
+void CApplication::ChatForwarder::SetTarget(IChatWindow* target) { m_target.store(target); }
+void CApplication::ChatForwarder::AddIncoming(CCLItem* item, DWORD time, const CString& text) {
+    if (IChatWindow* target = m_target.load()) target->AddIncoming(item, time, text);
+}
+CCLItem* CApplication::ChatForwarder::GetCurrentContact() {
+    IChatWindow* target = m_target.load();
+    return target ? target->GetCurrentContact() : nullptr;
+}
+void CApplication::ChatForwarder::Drop(CCLItem* item) {
+    if (IChatWindow* target = m_target.load()) target->Drop(item);
+}
+void CApplication::ChatForwarder::DropAll() {
+    if (IChatWindow* target = m_target.load()) target->DropAll();
 }
 
 CApplication::~CApplication() {
@@ -85,6 +103,7 @@ bool CApplication::InitInstance(int showCommand) {
     m_list.SetFont(listFont.face, listFont.height);
     CSettings::Font chatFont = m_settings.GetChatFont();
     m_windows->SetChatFont(chatFont.face, chatFont.height);
+    m_windows->SetSmileyMode(m_settings.GetSmileyMode());
 
     WNDCLASSW windowClass{};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;

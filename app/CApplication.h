@@ -1,10 +1,10 @@
 // The program's application state: every long-lived object, in the order
 // they come to life (and, reversed, the order they go): the settings, the
 // status toolbar, the program loop (its thread runs from here on), the
-// context lent to the protocol, the contact list, the history, the chat
-// window and history viewer, the event handler and the protocol itself.
-// The protocol goes before the program loop, so the loop still runs while
-// the protocol shuts down.
+// context lent to the protocol, the contact list, the history, the event
+// handler, the protocol itself, and last the chat window and history viewer
+// (they hold the protocol). The protocol goes first, before the program
+// loop, so the loop still runs while the protocol shuts down.
 //
 // The program keeps one for its whole run (app/main.cpp); tests build one
 // at a time, headless, and drive it through the device's test hooks.
@@ -136,7 +136,21 @@ private:
     CAppContext m_context;
     CContactListCtrl m_list;
     CHistory m_history;
+    // The event handler reports to the chat window through this: the
+    // windows are built after the protocol, the handler before it.
+    class ChatForwarder : public IChatWindow {
+    public:
+        void SetTarget(IChatWindow* target);
+        void AddIncoming(CCLItem* item, DWORD time, const CString& text) override;
+        CCLItem* GetCurrentContact() override;
+        void Drop(CCLItem* item) override;
+        void DropAll() override;
+
+    private:
+        std::atomic<IChatWindow*> m_target{nullptr};
+    };
     std::unique_ptr<IConversationWindows> m_windows;
+    ChatForwarder m_chat;
     CPEH m_handler;
     std::unique_ptr<CSnacwire> m_protocol;
     CUpdateCheck m_updateCheck;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/CSettings.h"
 #include "app/IProgramWindows.h"
 #include "core/CString.h"
 #include "platform/Win32.h"
@@ -31,8 +32,12 @@ public:
     virtual void OpenHistory(CCLItem* item) = 0;
     // Window thread: the chat font changed (face, height as CreateFontW takes it).
     virtual void SetChatFont(const CString& face, int height) = 0;
+    // Window thread: the smiley option was read at start-up or changed in
+    // the preferences; the chat's smiley table follows it.
+    virtual void SetSmileyMode(CSettings::SmileyMode) {}
 };
 
-// Builds the windows once the application's members exist (they may keep
-// references to it); called from CApplication's constructor.
+// Builds the windows once the application's members, the protocol among
+// them, exist (they may keep references to them); called at the end of
+// CApplication's constructor.
 using ConversationWindowsFactory = std::unique_ptr<IConversationWindows> (*)(CApplication& application);

@@ -208,6 +208,7 @@ void Store(HWND dialog, Page& page) {
         settings.SetSmileyMode(Checked(dialog, 1002)   ? CSettings::SmileyMode::TextOnly
                                : Checked(dialog, 1001) ? CSettings::SmileyMode::Still
                                                        : CSettings::SmileyMode::Animated);
+        page.application->Windows().SetSmileyMode(settings.GetSmileyMode());
         break;
     case CPreferencesDlg::kHistory:
         settings.SetSaveHistory(Checked(dialog, 1001));

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/CApplication.h"
+#include "app/CConversationWindows.h"
 #include "app/TlvBlock.h"
 
 namespace {
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
                      " [--update-address HOST[:PORT][/PATH]]\n");
         return 2;
     }
-    CApplication application;
+    CApplication application(&CConversationWindows::Make);
     if (!application.InitInstance(SW_SHOW)) return 0;
     CICQSettings& account = application.Protocol().Settings();
     if (!options.host.empty()) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/CApplication.h"
+#include "app/CConversationWindows.h"
 #include "app/MenuBuilder.h"
 #include "core/CLocalizationManager.h"
 #include "platform/Win32.h"
@@ -343,6 +344,41 @@ TEST_F(ApplicationTest, SignsInReceivesAndRemembersEverythingAtTheNextStart) {
     }
     EXPECT_TRUE(headerShown);
     EXPECT_EQ(RunToEnd(*again), 0);
+}
+
+TEST_F(ApplicationTest, TheProgramsChatWindowTakesWhatArrives) {
+    namespace fs = std::filesystem;
+    fs::create_directory_symlink(fs::path(ZAVO_TEST_PROGRAM_DIR) / "Smilies", fs::path(home.Path()) / "Smilies");
+    auto application = std::make_unique<CApplication>(&CConversationWindows::Make);
+    ASSERT_TRUE(application->InitInstance(SW_SHOW));
+    auto& windows = static_cast<CConversationWindows&>(application->Windows());
+    // The smiley table follows the stored option (animated by default).
+    int pictures = 0;
+    windows.Smilies().Parse(CString(u"a :-) b"), &pictures);
+    EXPECT_EQ(pictures, 1);
+    UseServer(*application);
+    SignInFromStatusPopup(*application);
+    SignInPeer();
+    ASSERT_EQ(peer->SendMessageW(u"111111", u"Привет :-)"), 1);
+    CCLItem* sender = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        sender = Row(*application, u"222222");
+        return sender && !windows.ChatWindow().GetMessageTexts(sender).empty();
+    }));
+    // The conversation waits, unread, in the switcher and the main menu.
+    auto texts = windows.ChatWindow().GetMessageTexts(sender);
+    EXPECT_NE(U(texts.back()).find(u"Привет :-)"), std::u16string::npos);
+    EXPECT_EQ(windows.GetConversations(), std::vector<CCLItem*>{sender});
+    EXPECT_TRUE(application->ContactList().IsUnread(sender));
+    // Turning smilies off in the preferences rebuilds the table.
+    windows.SetSmileyMode(CSettings::SmileyMode::TextOnly);
+    pictures = 0;
+    windows.Smilies().Parse(CString(u"a :-) b"), &pictures);
+    EXPECT_EQ(pictures, 0);
+    // Signing off drops every conversation.
+    application->Protocol().Logoff();
+    EXPECT_TRUE(WaitUntil([&] { return windows.GetConversations().empty(); }));
+    EXPECT_EQ(RunToEnd(*application), 0);
 }
 
 TEST_F(ApplicationTest, ExitAsksFirstAndNoKeepsEverything) {
