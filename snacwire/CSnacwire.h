@@ -167,6 +167,11 @@ public:
     // the engine asks with a yes/no message box.
     using AuthorizationQuestion = std::function<void(const CString& id, const CString& reason)>;
     void SetAuthorizationQuestion(AuthorizationQuestion question);
+    // The question dialog, run modally on the calling thread with no engine
+    // lock held, then the answer sent: what a program's question hands to
+    // its window thread. OK grants (and adds the asker when the box is
+    // checked), back refuses. Returns what AnswerAuthorization returned.
+    int ShowAuthorizationQuestion(const CString& id, const CString& reason);
 
     // Privacy lists (PrivacyLists.cpp).
     int AddContactToVisibleList(CString id);
@@ -179,6 +184,10 @@ public:
     bool IsIgnored(const CString& id) const;
     // The window the engine's dialogs and questions belong to.
     HWND OwnerWindow() const;
+    // The privacy list page that is open (null: none). It is sent
+    // kPrivacyPageReload (posted) whenever a list changes.
+    void SetPrivacyPage(HWND page);
+    static constexpr UINT kPrivacyPageReload = WM_USER + 1;
 
 protected:
     // Socket events (protocol loop thread).
@@ -283,6 +292,7 @@ private:
     int AddPrivacyRecord(CString id, int target);
     int DeletePrivacyRecord(CICQCLItem* entry, int target);
     void ApplyPrivacyAdd(class CSSIEditInfo& record);
+    void ReloadPrivacyPage();
     // Writes the visibility into the privacy-settings record (adding the
     // record when there is none); unless `always`, only when it differs.
     void WriteVisibility(bool always);
@@ -340,4 +350,5 @@ private:
     bool m_asking = false;
     bool m_groupUpdateRefused = false;  // a group update could not be sent
     AuthorizationQuestion m_authorizationQuestion;
+    HWND m_privacyPage = nullptr;  // the open privacy list page
 };
