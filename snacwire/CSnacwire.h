@@ -184,6 +184,9 @@ public:
     bool IsIgnored(const CString& id) const;
     // The window the engine's dialogs and questions belong to.
     HWND OwnerWindow() const;
+    // The privacy lists menu (visible, invisible, ignore), each list
+    // opening its page; window thread.
+    void ShowPrivateLists();
     // The privacy list page that is open (null: none). It is sent
     // kPrivacyPageReload (posted) whenever a list changes.
     void SetPrivacyPage(HWND page);
@@ -351,4 +354,5 @@ private:
     bool m_groupUpdateRefused = false;  // a group update could not be sent
     AuthorizationQuestion m_authorizationQuestion;
     HWND m_privacyPage = nullptr;  // the open privacy list page
+    std::shared_ptr<class CPrivateListsDialog> m_privateLists;  // made on first use
 };

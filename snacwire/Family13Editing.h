@@ -196,8 +196,9 @@ void AppendListEditHead(const class CICQCLItem& item, CMenuInfo& menu);
 void AppendListEditTail(const class CICQCLItem& item, CMenuInfo& menu);
 // A group menu's add, rename and delete entries (while online).
 void AppendGroupEditEntries(CMenuInfo& menu);
-// The main menu's add-contact and add-group entries (while online).
-void AppendMainMenuAddEntries(CMenuInfo& menu);
+// The main menu's privacy-lists, add-contact and add-group entries (while
+// online).
+void AppendMainMenuEditEntries(CMenuInfo& menu);
 // The delete entry's handler: asks, then deletes.
 void DeleteContactAfterAsking(class CProtocol* protocol, class CCLItem* item);
 

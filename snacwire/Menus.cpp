@@ -99,7 +99,7 @@ CMenuInfo CSnacwire::GetMenu() const {
     CMenuInfo menu;
     menu.items.push_back(CMenuItemInfo(Text(IDS_STATUS_MENU), GetStatusMenu()));
     menu.items.push_back(CMenuItemInfo(Text(IDS_VISIBILITY_MENU), visibilityMenu));
-    if (GetSessionState() == 2) AppendMainMenuAddEntries(menu);
+    if (GetSessionState() == 2) AppendMainMenuEditEntries(menu);
     return menu;
 }
 

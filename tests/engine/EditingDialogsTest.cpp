@@ -493,3 +493,48 @@ TEST_F(EditingDialogTest, PrivacyPageListsAddsAndDeletesEntries) {
     EXPECT_FALSE(ServerHas(kUin, "888888", 0x000E));
     EXPECT_TRUE(ServerHas(kUin, "222222", 0x000E));
 }
+
+TEST_F(EditingDialogTest, PrivacyListsMenuOpensEachListsPage) {
+    SignIn();
+    CMenuItemInfo lists = Entry(engine->GetMenu(), IDS_MENU_PRIVACY_LISTS);
+    ASSERT_NE(lists.handler, nullptr);
+    HWND menu = nullptr;
+    auto tapRow = [](HWND list, int row) {
+        RECT rect{};
+        rect.left = LVIR_BOUNDS;
+        SendMessageW(list, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&rect));
+        POINT at{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        ClientToScreen(list, &at);
+        DeviceTap(at.x, at.y);
+    };
+    std::vector<UserScript::Step> steps;
+    const int titles[] = {IDS_PRIVACY_VISIBLE, IDS_PRIVACY_INVISIBLE, IDS_PRIVACY_IGNORE};
+    for (int row = 0; row < 3; ++row) {
+        steps.push_back([&, row](HWND modal) {
+            if (menu && modal != menu) return false;
+            menu = modal;
+            HWND list = GetDlgItem(modal, 1001);
+            EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+            tapRow(list, row);
+            return true;
+        });
+        steps.push_back([&, row](HWND modal) {
+            if (modal == menu) return false;  // the page comes over the menu
+            EXPECT_EQ(WindowText(modal), English(titles[row]));
+            DeviceKey(VK_TBACK);  // back to the menu
+            return true;
+        });
+    }
+    steps.push_back([&](HWND modal) {
+        if (modal != menu) return false;
+        DeviceKey(VK_TBACK);  // and out of it
+        return true;
+    });
+    UserScript user(steps);
+    lists.handler(engine.get(), nullptr);
+    EXPECT_TRUE(user.Finished());
+    // Offline the entry is not offered.
+    engine->Logoff();
+    ASSERT_TRUE(events.WaitFor(Named("OnLogoff")));
+    EXPECT_EQ(Entry(engine->GetMenu(), IDS_MENU_PRIVACY_LISTS).handler, nullptr);
+}
