@@ -164,7 +164,9 @@ public:
     // one request at a time and without the engine's lock; it must lead to
     // one AnswerAuthorization call (or none, to leave the request
     // unanswered), and may return before the user has answered. Without one
-    // the engine asks with a yes/no message box.
+    // the engine shows the question dialog there (ShowAuthorizationQuestion),
+    // which holds back the program's events until it is answered: a program
+    // should hand the question to its window thread.
     using AuthorizationQuestion = std::function<void(const CString& id, const CString& reason)>;
     void SetAuthorizationQuestion(AuthorizationQuestion question);
     // The question dialog, run modally on the calling thread with no engine
