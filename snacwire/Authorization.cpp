@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/CLocalizationManager.h"
+#include "snacwire/AuthorizationDialog.h"
 #include "snacwire/CSnacwire.h"
 #include "snacwire/Family13Editing.h"
 
@@ -76,13 +77,26 @@ void CSnacwire::AskNextAuthorization() {
         question(id, reason);
         return;  // AnswerAuthorization asks the next one
     }
-    HWND owner = m_pContext ? m_pContext->hOwnerWnd : nullptr;
-    int answer = MessageBoxW(owner, Text(IDS_AUTHREQ_FROM) + CString(u": ") + id, Text(IDS_AUTHREQ_TITLE),
-                             MB_YESNO | MB_ICONQUESTION | MB_TOPMOST);
-    if (answer == IDYES || answer == IDNO)
-        AnswerAuthorization(id, answer == IDYES, false);
-    else
-        AnswerAuthorization(id, false, false);
+    ShowAuthorizationQuestion(id, reason);
+}
+
+int CSnacwire::ShowAuthorizationQuestion(const CString& id, const CString& reason) {
+    CAuthorizationRequestDlg dialog;
+    dialog.id = id;
+    dialog.reason = reason;
+    // Someone on the list already needs no adding; anyone else is added
+    // unless the user clears the box.
+    dialog.canAdd = GetCLItem(NormalisedIdentifier(id)) == nullptr;
+    dialog.addToList = dialog.canAdd ? 1 : 0;
+    int result = dialog.Show(OwnerWindow());
+    if (result == -1) {
+        // Without the dialog's resources the user still gets the question.
+        int answer = MessageBoxW(OwnerWindow(), Text(IDS_AUTHREQ_FROM) + CString(u": ") + id, Text(IDS_AUTHREQ_TITLE),
+                                 MB_YESNO | MB_ICONQUESTION | MB_TOPMOST);
+        return AnswerAuthorization(id, answer == IDYES, false);
+    }
+    // Back refuses: the asker learns the answer instead of waiting for ever.
+    return AnswerAuthorization(id, result == 1, result == 1 && dialog.addToList != 0);
 }
 
 int CSnacwire::AnswerAuthorization(const CString& id, bool grant, bool addToList) {

@@ -164,9 +164,16 @@ public:
     // one request at a time and without the engine's lock; it must lead to
     // one AnswerAuthorization call (or none, to leave the request
     // unanswered), and may return before the user has answered. Without one
-    // the engine asks with a yes/no message box.
+    // the engine shows the question dialog there (ShowAuthorizationQuestion),
+    // which holds back the program's events until it is answered: a program
+    // should hand the question to its window thread.
     using AuthorizationQuestion = std::function<void(const CString& id, const CString& reason)>;
     void SetAuthorizationQuestion(AuthorizationQuestion question);
+    // The question dialog, run modally on the calling thread with no engine
+    // lock held, then the answer sent: what a program's question hands to
+    // its window thread. OK grants (and adds the asker when the box is
+    // checked), back refuses. Returns what AnswerAuthorization returned.
+    int ShowAuthorizationQuestion(const CString& id, const CString& reason);
 
     // Privacy lists (PrivacyLists.cpp).
     int AddContactToVisibleList(CString id);
@@ -179,6 +186,13 @@ public:
     bool IsIgnored(const CString& id) const;
     // The window the engine's dialogs and questions belong to.
     HWND OwnerWindow() const;
+    // The privacy lists menu (visible, invisible, ignore), each list
+    // opening its page; window thread.
+    void ShowPrivateLists();
+    // The privacy list page that is open (null: none). It is sent
+    // kPrivacyPageReload (posted) whenever a list changes.
+    void SetPrivacyPage(HWND page);
+    static constexpr UINT kPrivacyPageReload = WM_USER + 1;
 
 protected:
     // Socket events (protocol loop thread).
@@ -283,6 +297,7 @@ private:
     int AddPrivacyRecord(CString id, int target);
     int DeletePrivacyRecord(CICQCLItem* entry, int target);
     void ApplyPrivacyAdd(class CSSIEditInfo& record);
+    void ReloadPrivacyPage();
     // Writes the visibility into the privacy-settings record (adding the
     // record when there is none); unless `always`, only when it differs.
     void WriteVisibility(bool always);
@@ -340,4 +355,6 @@ private:
     bool m_asking = false;
     bool m_groupUpdateRefused = false;  // a group update could not be sent
     AuthorizationQuestion m_authorizationQuestion;
+    HWND m_privacyPage = nullptr;  // the open privacy list page
+    std::shared_ptr<class CPrivateListsDialog> m_privateLists;  // made on first use
 };

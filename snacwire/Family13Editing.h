@@ -189,9 +189,16 @@ public:
 };
 
 // A contact menu's entries for list editing, authorization and the privacy
-// lists (while online).
+// lists (while online): the head (add or rename, ask for authorization)
+// goes before the history entry, the tail (privacy lists, delete) after it.
 class CMenuInfo;
-void AppendListEditEntries(const class CICQCLItem& item, CMenuInfo& menu);
+void AppendListEditHead(const class CICQCLItem& item, CMenuInfo& menu);
+void AppendListEditTail(const class CICQCLItem& item, CMenuInfo& menu);
+// A group menu's add, rename and delete entries (while online).
+void AppendGroupEditEntries(CMenuInfo& menu);
+// The main menu's privacy-lists, add-contact and add-group entries (while
+// online).
+void AppendMainMenuEditEntries(CMenuInfo& menu);
 // The delete entry's handler: asks, then deletes.
 void DeleteContactAfterAsking(class CProtocol* protocol, class CCLItem* item);
 

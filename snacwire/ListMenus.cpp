@@ -1,7 +1,15 @@
-// The entries of a contact's menu that edit the server-stored list, ask for
-// authorization and keep the privacy lists. The entries that open the
-// add-contact, rename and privacy dialogs join them with those dialogs.
+// The menu entries that edit the server-stored list, ask for authorization
+// and keep the privacy lists: a contact's, a group's and the main menu's.
+//
+// The handlers run on the program's window thread and hold no engine lock
+// while a dialog or question is open; they read what the dialogs show into
+// copies first, and find the contact or group again afterwards, since the
+// server may have changed the list meanwhile.
+#include <vector>
+
 #include "core/CLocalizationManager.h"
+#include "snacwire/AddContactDialog.h"
+#include "snacwire/AddGroupDialog.h"
 #include "snacwire/CSnacwire.h"
 #include "snacwire/Family13Editing.h"
 
@@ -43,6 +51,90 @@ void RemoveFromPrivacyList(CProtocol* protocol, CCLItem* item) {
     if (Target == 3) engine->DeleteContactFromIgnoreList(record);
 }
 
+const CICQContactList& ListOf(CSnacwire* engine) {
+    return static_cast<const CICQContactList&>(engine->GetContactList());
+}
+
+std::vector<CString> GroupNames(CSnacwire* engine) {
+    std::vector<CString> names;
+    ContactListGuard guard(ListOf(engine));
+    for (CCLGroup* group : ListOf(engine)) names.push_back(group->GetName());
+    return names;
+}
+
+// The dialog, then the add; `item` (a temporary contact) presets it.
+void AddContactAfterAsking(CProtocol* protocol, CCLItem* item) {
+    CSnacwire* engine = Engine(protocol);
+    CAddContactDlg dialog;
+    dialog.groups = GroupNames(engine);
+    if (item) {
+        ContactListGuard guard(ListOf(engine));
+        dialog.id = Contact(item)->id;
+        dialog.nick = item->GetName();
+    }
+    if (dialog.Show(engine->OwnerWindow()) != 1) return;
+    engine->AddContact(dialog.id, dialog.group, dialog.nick, 0);
+}
+
+void RenameContactAfterAsking(CProtocol* protocol, CCLItem* item) {
+    CSnacwire* engine = Engine(protocol);
+    CAddContactDlg dialog;
+    dialog.renaming = true;
+    dialog.groups = GroupNames(engine);
+    {
+        ContactListGuard guard(ListOf(engine));
+        dialog.id = Contact(item)->id;
+        dialog.nick = item->GetName();
+        if (CCLGroup* group = ListOf(engine).GetGroup(item)) dialog.group = group->GetName();
+    }
+    if (dialog.Show(engine->OwnerWindow()) != 1) return;
+    // Renamed only while it is still a contact of a group (checked by address).
+    engine->RenameContact(Contact(item), dialog.nick);
+}
+
+// The group a group menu was opened for. The program hands the group over
+// in the item's place, so it is only compared by address, never read
+// before it is found in the list; 0 when it is gone.
+DWORD GroupIdOf(CSnacwire* engine, const void* entry) {
+    ContactListGuard guard(ListOf(engine));
+    for (CCLGroup* group : ListOf(engine))
+        if (entry == static_cast<const void*>(group) || entry == static_cast<const void*>(static_cast<CItemInterface*>(group)))
+            return static_cast<CICQCLGroup*>(group)->groupId;
+    return 0;
+}
+
+CICQCLGroup* GroupWithId(CSnacwire* engine, DWORD groupId) {
+    ContactListGuard guard(ListOf(engine));
+    for (CCLGroup* group : ListOf(engine))
+        if (static_cast<CICQCLGroup*>(group)->groupId == groupId) return static_cast<CICQCLGroup*>(group);
+    return nullptr;
+}
+
+void AddGroupAfterAsking(CProtocol* protocol, CCLItem*) {
+    CAddGroupDlg dialog;
+    if (dialog.Show(Engine(protocol)->OwnerWindow()) == 1) Engine(protocol)->AddGroup(dialog.name);
+}
+
+void RenameGroupAfterAsking(CProtocol* protocol, CCLItem* entry) {
+    CSnacwire* engine = Engine(protocol);
+    DWORD groupId = GroupIdOf(engine, entry);
+    if (groupId == 0) return;
+    CAddGroupDlg dialog;  // nothing preset, also when renaming
+    if (dialog.Show(engine->OwnerWindow()) != 1) return;
+    // The engine checks again, under its lock, that the group is still listed.
+    if (CICQCLGroup* group = GroupWithId(engine, groupId)) engine->RenameGroup(group, dialog.name);
+}
+
+void DeleteGroupAfterAsking(CProtocol* protocol, CCLItem* entry) {
+    CSnacwire* engine = Engine(protocol);
+    DWORD groupId = GroupIdOf(engine, entry);
+    if (groupId == 0) return;
+    int answer = MessageBoxW(engine->OwnerWindow(), Text(IDS_DELETE_GROUP_TEXT), Text(IDS_DELETE_GROUP_CAPTION),
+                             MB_YESNO | MB_ICONQUESTION);
+    if (answer != IDYES) return;
+    if (CICQCLGroup* group = GroupWithId(engine, groupId)) engine->DeleteGroup(group);
+}
+
 }  // namespace
 
 void DeleteContactAfterAsking(CProtocol* protocol, CCLItem* item) {
@@ -51,8 +143,15 @@ void DeleteContactAfterAsking(CProtocol* protocol, CCLItem* item) {
     if (answer == IDYES) Engine(protocol)->DeleteContact(Contact(item));
 }
 
-void AppendListEditEntries(const CICQCLItem& item, CMenuInfo& menu) {
+void AppendListEditHead(const CICQCLItem& item, CMenuInfo& menu) {
+    if (item.inServerList)
+        menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_RENAME), RenameContactAfterAsking, 0));
+    else
+        menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_ADD_TO_LIST), AddContactAfterAsking, 0));
     if (item.AwaitsAuthorization()) menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_ASK_AUTH), AskAuthorization, 0));
+}
+
+void AppendListEditTail(const CICQCLItem& item, CMenuInfo& menu) {
     auto privacy = [&menu](int flag, int removeText, MenuHandler remove, int addText, MenuHandler add) {
         menu.items.push_back(flag ? CMenuItemInfo(Text(removeText), remove, 0) : CMenuItemInfo(Text(addText), add, 0));
     };
@@ -63,6 +162,20 @@ void AppendListEditEntries(const CICQCLItem& item, CMenuInfo& menu) {
     privacy(item.inIgnoreList, IDS_CONTACT_IGNORE_REMOVE, RemoveFromPrivacyList<3>, IDS_CONTACT_IGNORE_ADD,
             AddToPrivacyList<3>);
     menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_DELETE), DeleteContactAfterAsking, 0));
+}
+
+void AppendGroupEditEntries(CMenuInfo& menu) {
+    menu.items.push_back(CMenuItemInfo(Text(IDS_GROUP_ADD), AddGroupAfterAsking, 0));
+    menu.items.push_back(CMenuItemInfo(Text(IDS_GROUP_RENAME), RenameGroupAfterAsking, 0));
+    menu.items.push_back(CMenuItemInfo(Text(IDS_GROUP_DELETE), DeleteGroupAfterAsking, 0));
+}
+
+static void ShowPrivacyLists(CProtocol* protocol, CCLItem*) { Engine(protocol)->ShowPrivateLists(); }
+
+void AppendMainMenuEditEntries(CMenuInfo& menu) {
+    menu.items.push_back(CMenuItemInfo(Text(IDS_MENU_PRIVACY_LISTS), ShowPrivacyLists, 0));
+    menu.items.push_back(CMenuItemInfo(Text(IDS_MENU_ADD_CONTACT), AddContactAfterAsking, 0));
+    menu.items.push_back(CMenuItemInfo(Text(IDS_MENU_ADD_GROUP), AddGroupAfterAsking, 0));
 }
 
 HWND CSnacwire::OwnerWindow() const { return m_pContext ? m_pContext->hOwnerWnd : nullptr; }

@@ -99,17 +99,22 @@ CMenuInfo CSnacwire::GetMenu() const {
     CMenuInfo menu;
     menu.items.push_back(CMenuItemInfo(Text(IDS_STATUS_MENU), GetStatusMenu()));
     menu.items.push_back(CMenuItemInfo(Text(IDS_VISIBILITY_MENU), visibilityMenu));
+    if (GetSessionState() == 2) AppendMainMenuEditEntries(menu);
     return menu;
 }
 
 CMenuInfo CICQCLItem::GetMenu() const {
     CMenuInfo menu;
     menu.title = Text(IDS_CONTACT_MENU);
-    if (owner && owner->GetSessionState() == 2) menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_CHAT), kCommandOpenChat, 0));
+    bool online = owner && owner->GetSessionState() == 2;
+    if (online) {
+        menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_CHAT), kCommandOpenChat, 0));
+        AppendListEditHead(*this, menu);
+    }
     menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_HISTORY), kCommandOpenHistory, 0));
-    if (owner && owner->GetSessionState() == 2 && inServerList)
-        AppendListEditEntries(*this, menu);
-    else if (owner && !inServerList)
+    if (online)
+        AppendListEditTail(*this, menu);
+    else if (owner && !inServerList)  // a temporary contact goes without the server
         menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_DELETE), DeleteContactAfterAsking, 0));
     return menu;
 }
@@ -117,5 +122,6 @@ CMenuInfo CICQCLItem::GetMenu() const {
 CMenuInfo CICQCLGroup::GetMenu() const {
     CMenuInfo menu;
     menu.title = Text(IDS_GROUP_MENU);
+    if (owner && owner->GetSessionState() == 2) AppendGroupEditEntries(menu);
     return menu;
 }

@@ -69,6 +69,7 @@ int CSnacwire::DeletePrivacyRecord(CICQCLItem* entry, int target) {
         Post(kEventContactUpdate, contact);
         Post(kEventMenuChanged);
     }
+    ReloadPrivacyPage();
     return 1;
 }
 
@@ -83,6 +84,18 @@ void CSnacwire::ApplyPrivacyAdd(CSSIEditInfo& record) {
         Post(kEventContactUpdate, contact);
         Post(kEventMenuChanged);
     }
+    ReloadPrivacyPage();
+}
+
+void CSnacwire::SetPrivacyPage(HWND page) {
+    EngineGuard guard(m_lock);
+    m_privacyPage = page;
+}
+
+void CSnacwire::ReloadPrivacyPage() {
+    // Posted, never sent: the page's thread may be waiting for this lock.
+    EngineGuard guard(m_lock);
+    if (m_privacyPage) PostMessageW(m_privacyPage, kPrivacyPageReload, 0, 0);
 }
 
 bool CSnacwire::IsIgnored(const CString& id) const {

@@ -233,6 +233,11 @@ int CSnacwire::RenameGroup(CICQCLGroup* group, CString name) {
     if (!group || Blank(name)) return 0;
     EngineGuard guard(m_lock);
     if (m_sessionState != 2) return 0;
+    {
+        // A group removed while the user typed is not read.
+        ContactListGuard listGuard(m_contactList);
+        if (std::find(m_contactList.begin(), m_contactList.end(), group) == m_contactList.end()) return 0;
+    }
     return SendEdit(new CSSIUpdateInfo(NewRequestId(), name, static_cast<WORD>(group->groupId), 0, group->ssiTlvs,
                                        SsiTarget::Group));
 }
@@ -540,6 +545,7 @@ void CSnacwire::ApplyPush(WORD subtype, const SsiRecord& record) {
             Post(kEventContactUpdate, contact);
             Post(kEventMenuChanged);
         }
+        ReloadPrivacyPage();
         return;
     }
     case kSsiPrivacy: {

@@ -123,25 +123,6 @@ TEST_F(PeerTest, QuestionWaitsWithoutStoppingTheSession) {
     EXPECT_EQ(ToHex(LastPayload(0x18)), "06 36 36 36 36 36 36 00 00 00 00");
 }
 
-TEST_F(PeerTest, MessageBoxAnswersWhenNoQuestionIsSet) {
-    SignIn();
-    struct Case {
-        int answer;
-        const char* flag;
-    } cases[] = {{IDYES, "01"}, {IDNO, "00"}};
-    size_t replies = 0;
-    for (const Case& c : cases) {
-        DeviceQueueMessageBoxAnswer(c.answer);
-        server.Session(kUin)->SendSnac(0x0013, 0x0019, 0, 0, AuthRequest("777777", Hex("00 02 68 69 00 00")));
-        ASSERT_TRUE(server.WaitForSnacCount(0x13, 0x1A, ++replies));
-        EXPECT_EQ(ToHex(LastPayload(0x1A)), "06 37 37 37 37 37 37 " + std::string(c.flag) + " 00 00");
-    }
-    auto boxes = DeviceShownMessageBoxes();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].caption, Text(CLocalizationManager::GetString(IDS_AUTHREQ_TITLE)));
-    EXPECT_EQ(boxes[0].text, Text(CLocalizationManager::GetString(IDS_AUTHREQ_FROM)) + u": 777777");
-}
-
 TEST_F(PeerTest, MalformedAndIgnoredRequestsAskNothing) {
     server.SetServerItems(kUin, [] {
         auto list = BaseList();
@@ -227,7 +208,8 @@ TEST_F(PeerTest, PrivacyAddRejectedLeavesTheListsAlone) {
     DeviceQueueMessageBoxAnswer(IDOK);
     ASSERT_TRUE(engine->AddContactToVisibleList(CString(u"222222")));
     ASSERT_TRUE(WaitForBoxes(1));
-    EXPECT_EQ(DeviceShownMessageBoxes()[0].caption, Text(CLocalizationManager::GetString(IDS_SSI_EXISTS_CAPTION)));
+    EXPECT_EQ(DeviceShownMessageBoxes()[0].caption, English(IDS_SSI_EXISTS_CAPTION));
+    EXPECT_EQ(DeviceShownMessageBoxes()[0].text, English(IDS_SSI_EXISTS_TEXT));
     WaitUntilIdle();
     // The engine changes the mark under the list's lock: read it so too.
     CICQCLItem* contact = engine->GetCLItem(CString(u"222222"));

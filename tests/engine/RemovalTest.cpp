@@ -160,3 +160,35 @@ TEST_F(RemovalTest, DeletionsRacingWithEventsInFlight) {
     WaitUntilIdle(&program);
     EXPECT_EQ(engine->GetSessionState(), 2);
 }
+
+TEST_F(RemovalTest, ItemNeverReleasedOutlivesTheEngine) {
+    SignInWith(program);
+    ASSERT_TRUE(server.SendMessage(kUin, "444444", 1, ChannelOneText("hi")));
+    ASSERT_TRUE(program.WaitFor(Named("OnReceivMessage")));
+    CICQCLItem* temporary = engine->GetCLItem(CString(u"444444"));
+    CICQCLItem* bob = engine->GetCLItem(CString(u"222222"));
+    CICQCLItem* carol = engine->GetCLItem(CString(u"333333"));
+    ASSERT_NE(temporary, nullptr);
+    program.Hold(true);  // and never lets go
+    ASSERT_TRUE(engine->DeleteContact(temporary));
+    ASSERT_TRUE(engine->DeleteContact(bob));  // through the server's acknowledgement
+    ASSERT_TRUE(program.WaitForCount(Named("OnContactDelete"), 2));
+    // Later removals, the session's end and the engine's end all look for
+    // released items; no held one may be freed under the program.
+    server.PushSsi(kUin, 0x000A, Contact("333333", 1, 0x0102, ""));
+    ASSERT_TRUE(program.WaitForCount(Named("OnContactDelete"), 3));
+    WaitUntilIdle(&program);
+    engine->Logoff();
+    ASSERT_TRUE(program.WaitFor(Named("OnLogoff")));
+    engine.reset();
+    programLoop.reset();
+    EXPECT_EQ(Text(temporary->GetID()), u"444444");  // ASan reports a freed item here
+    EXPECT_EQ(Text(bob->GetID()), u"222222");
+    EXPECT_EQ(Text(carol->GetID()), u"333333");
+    // What a program that never lets go keeps, it keeps for good: reachable
+    // from here, so not counted as lost.
+    static std::vector<CICQCLItem*>* kept = new std::vector<CICQCLItem*>;
+    kept->push_back(temporary);
+    kept->push_back(bob);
+    kept->push_back(carol);
+}

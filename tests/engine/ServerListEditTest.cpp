@@ -78,8 +78,8 @@ TEST_F(ServerListTest, ErrorResultsWarnAndChangeNothing) {
         if (c.caption) {
             ASSERT_TRUE(WaitForBoxes(1));
             auto box = DeviceShownMessageBoxes()[0];
-            EXPECT_EQ(box.caption, Text(CLocalizationManager::GetString(c.caption)));
-            EXPECT_EQ(box.text, Text(CLocalizationManager::GetString(c.text)));
+            EXPECT_EQ(box.caption, English(c.caption));
+            EXPECT_EQ(box.text, English(c.text));
         }
         WaitUntilIdle();
         EXPECT_EQ(engine->PendingEdits(), 0u);
@@ -112,7 +112,8 @@ TEST_F(ServerListTest, AuthorizationRequiredRetriesWithTheMarkUnderANewRequest) 
     ASSERT_TRUE(WaitForEditBalance(0));
     EXPECT_EQ(ClientSnacs(0x13, 0x11).size(), 1u);
     ASSERT_TRUE(WaitForBoxes(1));
-    EXPECT_EQ(DeviceShownMessageBoxes()[0].caption, Text(CLocalizationManager::GetString(IDS_SSI_AUTH_CAPTION)));
+    EXPECT_EQ(DeviceShownMessageBoxes()[0].caption, English(IDS_SSI_AUTH_CAPTION));
+    EXPECT_EQ(DeviceShownMessageBoxes()[0].text, English(IDS_SSI_AUTH_TEXT));
 }
 
 TEST_F(ServerListTest, OnlyContactsRetryWhenAuthorizationIsRequired) {
@@ -352,28 +353,54 @@ TEST_F(ServerListTest, AcknowledgementOfAnUnknownRequestIsIgnored) {
 TEST_F(ServerListTest, ContactMenuEditsTheLists) {
     SignIn();
     CICQCLItem* bob = engine->GetCLItem(CString(u"222222"));
-    // Chat, history, then visible, invisible and ignore list, then delete;
-    // no authorization entry, as Bob does not wait for it.
+    // Chat, rename, history, then visible, invisible and ignore list, then
+    // delete; no authorization entry, as Bob does not wait for it.
     auto entry = [&](size_t index) -> CMenuItemInfo {
         CMenuInfo menu = bob->GetMenu();
-        EXPECT_EQ(menu.items.size(), 6u);
+        EXPECT_EQ(menu.items.size(), 7u);
         auto at = menu.items.begin();
         std::advance(at, std::min(index, menu.items.size() - 1));
         return *at;
     };
-    ASSERT_NE(entry(4).handler, nullptr);
-    entry(4).handler(engine.get(), bob);  // add to the ignore list
+    ASSERT_NE(entry(5).handler, nullptr);
+    entry(5).handler(engine.get(), bob);  // add to the ignore list
     ASSERT_TRUE(events.WaitFor([bob](const Event& e) { return e.name == "OnContactUpdate" && e.item == bob; }));
     EXPECT_TRUE(bob->inIgnoreList);
-    entry(4).handler(engine.get(), bob);  // now: remove from it
+    entry(5).handler(engine.get(), bob);  // now: remove from it
     EXPECT_FALSE(bob->inIgnoreList);
     DeviceQueueMessageBoxAnswer(IDNO);
-    entry(5).handler(engine.get(), bob);
+    entry(6).handler(engine.get(), bob);
     EXPECT_TRUE(ClientSnacs(0x13, 0x0A).size() == 1u);  // only the ignore record's
     DeviceQueueMessageBoxAnswer(IDYES);
-    entry(5).handler(engine.get(), bob);
+    entry(6).handler(engine.get(), bob);
     ASSERT_TRUE(events.WaitFor([bob](const Event& e) { return e.name == "OnContactDelete" && e.item == bob; }));
     auto boxes = DeviceShownMessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].type, UINT(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(boxes[0].caption, English(IDS_DELETE_CONTACT_CAPTION));
+    EXPECT_EQ(boxes[0].text, English(IDS_DELETE_CONTACT_TEXT));
+}
+
+TEST_F(ServerListTest, GroupTooLargeEvenForTheLargerPacketIsRefusedVisibly) {
+    // 4,100 members: the member list alone is 8,200 bytes, past the 8 KB
+    // the engine sends in one edit.
+    std::vector<SsiItem> list = BaseList();
+    std::vector<uint16_t> members;
+    for (uint16_t id = 1000; id < 5100; ++id) members.push_back(id);
+    list[3] = Group("Work", 2, members);
+    server.SetServerItems(kUin, list);
+    SignIn();
+    ASSERT_EQ(Members(GroupNamed(*engine, u"Work")->ssiTlvs).size(), 4100u);
+    DeviceQueueMessageBoxAnswer(IDOK);
+    ASSERT_TRUE(engine->AddContact(CString(u"444444"), CString(u"Work"), CString(), 0));
+    ASSERT_TRUE(events.WaitFor(Named("OnContactAdd")));
+    ASSERT_TRUE(WaitForBoxes(1));
+    auto box = DeviceShownMessageBoxes()[0];
+    EXPECT_EQ(box.caption, English(IDS_SSI_INVALID_CAPTION));
+    EXPECT_EQ(box.text, English(IDS_SSI_INVALID_TEXT));
+    // Nothing half-sent, and the bracket is closed.
+    ASSERT_TRUE(WaitForEditBalance(0));
+    WaitUntilIdle();
+    EXPECT_TRUE(ClientSnacs(0x13, 0x09).empty());
+    EXPECT_EQ(engine->GetSessionState(), 2);
 }

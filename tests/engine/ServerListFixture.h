@@ -5,11 +5,43 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/CLocalizationManager.h"
 #include "platform/ui/Device.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/TempFolder.h"
+
+// The English language library loaded from a program folder of the test's
+// own, so that the texts the engine shows can be compared with real words
+// (without a library every text is empty and any two compare equal).
+class EnglishTexts {
+public:
+    EnglishTexts() {
+        std::filesystem::path built = std::filesystem::path(ZAVO_TEST_PROGRAM_DIR) / "Li" / "English";
+        std::filesystem::path folder = std::filesystem::path(m_home.Path()) / "Li" / "English";
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(built / "libEnglish.so", folder / "libEnglish.so");
+        CLocalizationManager::Init(CString(u"English"));
+    }
+    ~EnglishTexts() { CLocalizationManager::Release(); }
+    EnglishTexts(const EnglishTexts&) = delete;
+    EnglishTexts& operator=(const EnglishTexts&) = delete;
+
+private:
+    TempFolder m_home{TempFolder::Home::Set};
+};
+
+// Language string `id` as the user reads it; never empty for the texts the
+// tests compare.
+inline std::u16string English(int id) {
+    std::u16string text(static_cast<const WCHAR*>(CLocalizationManager::GetString(id)));
+    EXPECT_FALSE(text.empty()) << "language string " << id;
+    return text;
+}
 
 inline std::u16string Text(const CString& s) { return std::u16string(static_cast<const WCHAR*>(s)); }
 
@@ -70,6 +102,7 @@ protected:
 
     void SetUp() override {
         EngineTest::SetUp();
+        english = std::make_unique<EnglishTexts>();
         server.SetServerItems(kUin, BaseList());
         secondLoop = std::make_unique<CMessageLoop>();
     }
@@ -78,6 +111,7 @@ protected:
         second.reset();
         secondLoop.reset();
         EngineTest::TearDown();
+        english.reset();
     }
 
     // A second session of the same account.
@@ -133,6 +167,7 @@ protected:
                            [&](const oscar::SsiItem& i) { return i.name == name && i.type == type; });
     }
 
+    std::unique_ptr<EnglishTexts> english;
     std::shared_ptr<oscar::Connection> firstSession;  // the first engine's, once there are two
     EventRecorder secondEvents;
     std::unique_ptr<CMessageLoop> secondLoop;
