@@ -206,6 +206,10 @@ public:
     // The windows the main menu opens; called on the window thread.
     enum class MainMenuWindow { PrivacyLists, OwnDetails, AddContact, AddGroup, Search, XStatus, Settings };
     void OpenFromMainMenu(MainMenuWindow window);
+    // The X-status menu and the settings menu, made on first use with the
+    // program's main window and shown over its owner window.
+    void ShowStatusPicture();
+    void ShowSettings();
 
 protected:
     // Socket events (protocol loop thread).
@@ -372,4 +376,8 @@ private:
     bool m_optionsToSend = false;
     // Titles and descriptions the user gave the pictures this run, by index.
     std::map<int, std::pair<CString, CString>> m_xStatusTexts;
+    // The list menus, made on first use (window thread); shared pointers
+    // so that this header needs only their names.
+    std::shared_ptr<class CStatusPictureDialog> m_statusPictureMenu;
+    std::shared_ptr<class CSettingsDialog> m_settingsMenu;
 };

@@ -10,6 +10,7 @@
 #include "core/CLocalizationManager.h"
 #include "platform/ui/Device.h"
 #include "snacwire/SettingsDialogs.h"
+#include "tests/engine/DialogScript.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/EnglishLanguage.h"
 #include "tests/support/GoldenImage.h"
@@ -19,55 +20,6 @@ namespace {
 
 std::u16string Text(const CString& s) { return std::u16string(static_cast<const WCHAR*>(s)); }
 std::u16string S(int id) { return Text(CLocalizationManager::GetString(id)); }
-
-// One user action per idle turn of the dialog's modal loop; message boxes
-// take their queued answers on their own.
-class Script {
-public:
-    using Step = std::function<void(HWND dialog)>;
-    explicit Script(std::vector<Step> steps) : m_steps(std::move(steps)) {
-        s_current = this;
-        DeviceSetModalIdleHook(
-            [](HWND modal, void*) {
-                Script* script = s_current;
-                if (!script) return;
-                if (!script->m_dialog) script->m_dialog = modal;
-                if (modal != script->m_dialog || script->m_next >= script->m_steps.size()) return;
-                script->m_steps[script->m_next++](modal);
-            },
-            nullptr);
-    }
-    ~Script() {
-        DeviceSetModalIdleHook(nullptr, nullptr);
-        s_current = nullptr;
-    }
-    size_t Done() const { return m_next; }
-
-private:
-    static inline Script* s_current = nullptr;
-    std::vector<Step> m_steps;
-    size_t m_next = 0;
-    HWND m_dialog = nullptr;
-};
-
-void TapControl(HWND dialog, int id) {
-    RECT r;
-    GetWindowRect(GetDlgItem(dialog, id), &r);
-    DeviceTap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
-std::u16string ItemText(HWND dialog, int id) {
-    WCHAR text[300] = {};
-    GetDlgItemTextW(dialog, id, text, 300);
-    return text;
-}
-
-// Selects all of an edit's text and types over it.
-void Retype(HWND dialog, int id, const char16_t* text) {
-    SetFocus(GetDlgItem(dialog, id));
-    SendDlgItemMessageW(dialog, id, EM_SETSEL, 0, -1);
-    DeviceType(text);
-}
 
 constexpr UINT kOkKey = VK_F1, kBackSoftKey = VK_F2;
 
@@ -84,7 +36,7 @@ protected:
 
 TEST_F(SettingsDialogs, AccountShowsTheAccountAndStoresTheEdits) {
     std::u16string caption, uinLabel, uinShown, passwordShown;
-    Script script({
+    DialogScript script({
         [&](HWND d) {
             WCHAR title[64] = {};
             GetWindowTextW(d, title, 64);
@@ -128,7 +80,7 @@ TEST_F(SettingsDialogs, BackChangesNothingInAnyDialog) {
     };
     for (const Case& c : cases) {
         CICQSettings before = engine->CopySettings();
-        Script script({[&](HWND d) {
+        DialogScript script({[&](HWND d) {
             TapControl(d, c.field);
             DeviceType(u"99");
             DeviceKey(c.key);
@@ -151,7 +103,7 @@ TEST_F(SettingsDialogs, OptionsFollowTheBoxesAndReachTheServerOnline) {
     ASSERT_TRUE(Text(engine->GetUserAlias()) == u"alice");
     // The server's copy arrived with the sign-on: nobody needs to ask, not on the web.
     bool authorizationShown = true, webShown = true;
-    Script script({[&](HWND d) {
+    DialogScript script({[&](HWND d) {
         authorizationShown = IsDlgButtonChecked(d, 1008) == BST_CHECKED;
         webShown = IsDlgButtonChecked(d, 1009) == BST_CHECKED;
         TapControl(d, 1008);
@@ -177,7 +129,7 @@ TEST_F(SettingsDialogs, ConnectionRefusesBadPortsAndAProxyWithoutHostOrPort) {
     bool proxyHostEnabled = true, enabledAfterChoice = false;
     std::u16string proxyShown;
     for (int i = 0; i < 4; ++i) DeviceQueueMessageBoxAnswer(IDOK);
-    Script script({
+    DialogScript script({
         [&](HWND d) {
             proxyHostEnabled = IsWindowEnabled(GetDlgItem(d, 1017)) != FALSE;
             proxyShown = ItemText(d, 1095);
@@ -244,7 +196,7 @@ TEST_F(SettingsDialogs, ConnectionPageLooksAsDrawn) {
     TempFolder folder;
     std::string shot = folder.Path() + "/connection.png";
     bool saved = false;
-    Script script({[&](HWND) {
+    DialogScript script({[&](HWND) {
         saved = DeviceSaveScreen(shot.c_str(), FALSE) != FALSE;  // one composition of the screen
         DeviceKey(kBackSoftKey);
     }});
@@ -257,7 +209,7 @@ TEST_F(SettingsDialogs, ConnectionPageLooksAsDrawn) {
 }
 
 TEST_F(SettingsDialogs, PasswordTypedInTheAccountIsStoredOnlyProtected) {
-    Script script({[&](HWND d) {
+    DialogScript script({[&](HWND d) {
         Retype(d, 1004, u"Geheim-42");
         DeviceKey(kOkKey);
     }});
