@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <string>
 
+#include "controls/CGIFImage.h"
 #include "core/CLocalizationManager.h"
+#include "imbridge/CDrawInfo.h"
 #include "snacwire/CSettingsDialog.h"
 #include "snacwire/CStatusPictureDialog.h"
 #include "snacwire/XStatus.h"
@@ -210,4 +212,67 @@ TEST_F(StatusPicture, SettingsMenuRunsTheAccountDialog) {
     EXPECT_EQ(script.Done(), 4u);
     EXPECT_EQ(Text(engine->CopySettings().uin), u"5551234");
     EXPECT_EQ(Text(engine->CopySettings().password), u"secret");
+}
+
+namespace {
+
+// A 120x20 contact row as the list paints it.
+std::vector<COLORREF> PaintRow(CICQCLItem& item) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 120, 20);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    CDrawInfo info;
+    info.hDC = dc;
+    info.rcItem = RECT{0, 0, 120, 20};
+    info.bSelected = 0;
+    info.bDrawIcon = 1;
+    info.fontName = CString(u"Tahoma");
+    info.fontHeight = 12;
+    item.Draw(info);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 120; ++x) pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+}  // namespace
+
+TEST_F(StatusPicture, ContactRowShowsTheContactsPicture) {
+    MakeEngine();
+    CICQCLItem plain(engine.get(), CString(u"222222"), 10, CTLVCol(), 1);
+    plain.online = 1;
+    CICQCLItem pictured = plain;
+    // Presence capabilities: UTF-8 support, then picture 7.
+    std::vector<BYTE> capabilities;
+    for (const CapabilityBytes& c : {CCapabilityTable::Bytes(u"caUTF8support"), XStatusIdentifier(7)})
+        capabilities.insert(capabilities.end(), c.begin(), c.end());
+    pictured.presenceTlvs.push_back(CTLV(0x000D, WORD(capabilities.size()), capabilities.data()));
+    EXPECT_EQ(ContactXStatusIndex(pictured.presenceTlvs), 7);
+
+    std::vector<COLORREF> without = PaintRow(plain), with = PaintRow(pictured);
+    // The picture's 16 columns after the status icon: drawn as the file holds them.
+    CGIFImage seven;
+    ASSERT_EQ(seven.Load(CString(u"StatusPictures\\07.gif")), 1);
+    int differing = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 17; x < 33; ++x) differing += with[size_t(y * 120 + x)] != without[size_t(y * 120 + x)];
+    EXPECT_GT(differing, 20);
+    // The name moves right by the picture's place.
+    auto firstInk = [](const std::vector<COLORREF>& pixels, int from) {
+        for (int x = from; x < 120; ++x)
+            for (int y = 0; y < 20; ++y)
+                if (pixels[size_t(y * 120 + x)] != pixels[size_t(x)]) return x;
+        return -1;
+    };
+    EXPECT_EQ(firstInk(with, 36) - firstInk(without, 20), 18);
+
+    // Offline, the last presence says nothing about now.
+    pictured.online = 0;
+    plain.online = 0;
+    EXPECT_EQ(PaintRow(pictured), PaintRow(plain));
 }
