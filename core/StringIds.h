@@ -239,6 +239,9 @@ enum StringId : int {
     IDS_CONNECTION_PROXY_TYPE = 22703,          // label: proxy type
     IDS_CONNECTION_PROXY_HOST = 22704,          // label: proxy host
     IDS_CONNECTION_PROXY_PORT = 22705,          // label: proxy port
+    IDS_CONNECTION_BAD_PORT_TEXT = 22706,       // text: the server port is not 1-65535
+    IDS_CONNECTION_BAD_PROXY_TEXT = 22707,      // text: a chosen proxy lacks its host or a valid port
+    IDS_CONNECTION_CHECK_CAPTION = 22708,       // caption of both
     // Delete-contact question
     IDS_DELETE_CONTACT_CAPTION = 22800,         // question caption
     IDS_DELETE_CONTACT_TEXT = 22801,            // question text

@@ -1,5 +1,6 @@
-// An incoming channel-2 rendezvous block read as an Xtraz request, and the
-// answer text built from the bytes read as texts.
+// An incoming channel-2 rendezvous block read as an Xtraz request (and as
+// a contact's announced capabilities), and the answer text built from the
+// bytes read as texts.
 #include <cstddef>
 #include <cstdint>
 
@@ -11,6 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CTLV rendezvous(0x0005, static_cast<WORD>(size), data);
     WORD sequence = 0;
     ReadXtrazRequest(rendezvous, sequence);
+    // The same bytes as a contact's presence capabilities (TLV 0x000D).
+    CTLVCol presence;
+    presence.push_back(CTLV(0x000D, static_cast<WORD>(size), data));
+    if (ContactXStatusIndex(presence) >= kXStatusCount) __builtin_trap();
     // Any UTF-16 text, unpaired surrogates included, gives a bounded answer.
     size_t half = size / 4 * 2;
     std::u16string title(reinterpret_cast<const char16_t*>(data), half / 2);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -194,6 +195,36 @@ public:
     void SetPrivacyPage(HWND page);
     static constexpr UINT kPrivacyPageReload = WM_USER + 1;
 
+    // Protocol settings and the user's menus (ProtocolSettings.cpp). The
+    // window thread's dialogs edit a copy; a sign-in reads the settings on
+    // another thread, so both directions go under the engine's lock.
+    enum class SettingsPart { Options, Account, Connection };
+    CICQSettings CopySettings() const;
+    // Copies `part`'s members of `edited` into the engine's settings; new
+    // options go to the server at once, or once the session is online.
+    void StoreSettings(SettingsPart part, const CICQSettings& edited);
+    // Sends the two privacy options; 1 when sent. Outside an online session
+    // nothing is sent and the options go out once the session is online
+    // (instead of the server's older copy replacing them).
+    int UpdatePreferences();
+    // Whether options wait to be sent at the next sign-on.
+    bool OptionsWaiting() const;
+    // The X-status picture and texts as they stand.
+    CCapability GetCustomStatus() const;
+    // Replaces the texts of the chosen X-status (sent with the next
+    // answers; the announced picture does not change).
+    void SetCustomStatusTexts(const CString& title, const CString& description);
+    // Picture `index` with the texts the user last gave it this run, or its
+    // default title.
+    CCapability XStatusChoice(int index) const;
+    // The windows the main menu opens; called on the window thread.
+    enum class MainMenuWindow { PrivacyLists, OwnDetails, AddContact, AddGroup, Search, XStatus, Settings };
+    void OpenFromMainMenu(MainMenuWindow window);
+    // The X-status menu and the settings menu, made on first use with the
+    // program's main window and shown over its owner window.
+    void ShowStatusPicture();
+    void ShowSettings();
+
 protected:
     // Socket events (protocol loop thread).
     void OnConnect(int error) override;
@@ -357,4 +388,13 @@ private:
     AuthorizationQuestion m_authorizationQuestion;
     HWND m_privacyPage = nullptr;  // the open privacy list page
     std::shared_ptr<class CPrivateListsDialog> m_privateLists;  // made on first use
+    // Privacy options changed outside an online session: sent once online,
+    // and the server's older copy does not replace them.
+    bool m_optionsToSend = false;
+    // Titles and descriptions the user gave the pictures this run, by index.
+    std::map<int, std::pair<CString, CString>> m_xStatusTexts;
+    // The list menus, made on first use (window thread); shared pointers
+    // so that this header needs only their names.
+    std::shared_ptr<class CStatusPictureDialog> m_statusPictureMenu;
+    std::shared_ptr<class CSettingsDialog> m_settingsMenu;
 };

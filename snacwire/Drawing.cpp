@@ -4,6 +4,8 @@
 #include "imbridge/CDrawInfo.h"
 #include "snacwire/CSnacwire.h"
 #include "snacwire/ClientIdentification.h"
+#include "controls/CGIFImage.h"
+#include "snacwire/XStatus.h"
 
 namespace {
 
@@ -36,6 +38,27 @@ int StatusIcon(DWORD status) {
     case 0x0060: return 125;
     default: return 0;
     }
+}
+
+// The program's folder with its trailing backslash.
+CString ProgramFolder() {
+    WCHAR path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return CString();
+    while (length > 0 && path[length - 1] != u'\\') --length;
+    path[length] = 0;
+    return CString(path);
+}
+
+// The contact's X-status picture (decoded once, from the picture cache);
+// a file that does not load leaves its place empty.
+void DrawXStatusPicture(HDC dc, int index, int x, int rowHeight) {
+    CGIFImage picture;
+    if (!picture.Load(ProgramFolder() + XStatusPictureFile(index))) return;
+    SIZE size = picture.GetSize();
+    picture.SetPos(x, (rowHeight - size.cy) / 2 + 1);
+    RECT clip{x, 0, x + size.cx, rowHeight};
+    picture.Draw(dc, nullptr, clip);
 }
 
 bool StartsWithLetter(const CString& id) {
@@ -87,6 +110,11 @@ void CICQCLItem::Draw(CDrawInfo& info) {
         if (int icon = StatusIcon(status)) DrawEngineIcon(dc, 4, middle, icon);
 
     int x = 24;
+    // Only an online contact's presence tells what it shows now.
+    if (int picture = online ? ContactXStatusIndex(presenceTlvs) : 0) {
+        DrawXStatusPicture(dc, picture, x - 7, height);
+        x += 18;
+    }
     if (AwaitsAuthorization()) {
         DrawEngineIcon(dc, x - 4, middle, 126);
         x += 16;

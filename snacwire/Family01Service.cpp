@@ -124,6 +124,12 @@ void CSnacwire::Family01Receive(const CSNACPacket& snac, const BYTE*, int) {
         m_sessionState = 2;
         m_watching = false;
         WriteVisibility(false);  // a visibility chosen while offline
+        if (m_optionsToSend) {
+            // Options changed while offline; the flag stays until the own
+            // details' reply, which must not undo them.
+            UpdatePreferences();
+            m_optionsToSend = true;
+        }
         return;
     }
     default:

@@ -196,9 +196,10 @@ void AppendListEditHead(const class CICQCLItem& item, CMenuInfo& menu);
 void AppendListEditTail(const class CICQCLItem& item, CMenuInfo& menu);
 // A group menu's add, rename and delete entries (while online).
 void AppendGroupEditEntries(CMenuInfo& menu);
-// The main menu's privacy-lists, add-contact and add-group entries (while
-// online).
-void AppendMainMenuEditEntries(CMenuInfo& menu);
+// The main menu's add-contact and add-group entries: the dialog, then the
+// add (window thread).
+void AddContactAfterAsking(class CProtocol* protocol, class CCLItem* item);
+void AddGroupAfterAsking(class CProtocol* protocol, class CCLItem* item);
 // The delete entry's handler: asks, then deletes.
 void DeleteContactAfterAsking(class CProtocol* protocol, class CCLItem* item);
 

@@ -170,12 +170,4 @@ void AppendGroupEditEntries(CMenuInfo& menu) {
     menu.items.push_back(CMenuItemInfo(Text(IDS_GROUP_DELETE), DeleteGroupAfterAsking, 0));
 }
 
-static void ShowPrivacyLists(CProtocol* protocol, CCLItem*) { Engine(protocol)->ShowPrivateLists(); }
-
-void AppendMainMenuEditEntries(CMenuInfo& menu) {
-    menu.items.push_back(CMenuItemInfo(Text(IDS_MENU_PRIVACY_LISTS), ShowPrivacyLists, 0));
-    menu.items.push_back(CMenuItemInfo(Text(IDS_MENU_ADD_CONTACT), AddContactAfterAsking, 0));
-    menu.items.push_back(CMenuItemInfo(Text(IDS_MENU_ADD_GROUP), AddGroupAfterAsking, 0));
-}
-
 HWND CSnacwire::OwnerWindow() const { return m_pContext ? m_pContext->hOwnerWnd : nullptr; }

@@ -62,6 +62,26 @@ const VisibilityEntry kVisibilityEntries[] = {
     {IDS_VISIBILITY_NOBODY, 2, ChooseVisibility<2>},
 };
 
+using MainMenuWindow = CSnacwire::MainMenuWindow;
+
+template <MainMenuWindow Window>
+void Open(CProtocol* protocol, CCLItem*) {
+    static_cast<CSnacwire*>(protocol)->OpenFromMainMenu(Window);
+}
+
+struct WindowEntry {
+    int caption;
+    MenuHandler handler;
+};
+
+const WindowEntry kOnlineWindows[] = {
+    {IDS_MENU_PRIVACY_LISTS, Open<MainMenuWindow::PrivacyLists>},
+    {IDS_MENU_MY_DETAILS, Open<MainMenuWindow::OwnDetails>},
+    {IDS_MENU_ADD_CONTACT, Open<MainMenuWindow::AddContact>},
+    {IDS_MENU_ADD_GROUP, Open<MainMenuWindow::AddGroup>},
+    {IDS_MENU_SEARCH, Open<MainMenuWindow::Search>},
+};
+
 }  // namespace
 
 CMenuInfo CSnacwire::GetStatusMenu() const {
@@ -88,18 +108,26 @@ CMenuInfo CSnacwire::GetStatusMenu() const {
 }
 
 CMenuInfo CSnacwire::GetMenu() const {
-    BYTE visibility = GetVisibility();
+    BYTE visibility;
+    int session;
+    {
+        EngineGuard guard(m_lock);
+        visibility = m_visibility;
+        session = m_sessionState;
+    }
     CMenuInfo visibilityMenu;
     for (const VisibilityEntry& entry : kVisibilityEntries)
         visibilityMenu.items.push_back(
             CMenuItemInfo(Text(entry.caption), entry.handler, visibility == entry.value ? 1 : 0));
-    // The entries of the user's details, list editing, search, privacy lists,
-    // the status picture and the settings dialogs join this menu with their
-    // windows.
     CMenuInfo menu;
     menu.items.push_back(CMenuItemInfo(Text(IDS_STATUS_MENU), GetStatusMenu()));
     menu.items.push_back(CMenuItemInfo(Text(IDS_VISIBILITY_MENU), visibilityMenu));
-    if (GetSessionState() == 2) AppendMainMenuEditEntries(menu);
+    // What needs the server's answer is offered only while online.
+    if (session == 2)
+        for (const WindowEntry& entry : kOnlineWindows)
+            menu.items.push_back(CMenuItemInfo(Text(entry.caption), entry.handler, 0));
+    menu.items.push_back(CMenuItemInfo(Text(IDS_MENU_XSTATUS), Open<MainMenuWindow::XStatus>, 0));
+    menu.items.push_back(CMenuItemInfo(Text(IDS_MENU_SETTINGS), Open<MainMenuWindow::Settings>, 0));
     return menu;
 }
 

@@ -76,7 +76,12 @@ void CSnacwire::LoadUserInfo(WORD subtype, const BYTE* frame, int available) {
                 reader->Apply(m_selfItem.fullInfo);
                 // The privacy options follow what the server keeps; only
                 // the basic part carries them.
-                if (subtype == kInfoBasic) {
+                // Options the user changed while offline were sent after
+                // this request and stand: the server's older copy does not
+                // replace them.
+                if (subtype == kInfoBasic && m_optionsToSend) {
+                    m_optionsToSend = false;
+                } else if (subtype == kInfoBasic) {
                     m_settings.authorizationRequired = m_selfItem.fullInfo.authorization == 0 ? 1 : 0;
                     m_settings.webAware = m_selfItem.fullInfo.webAware;
                 }

@@ -161,6 +161,18 @@ CString XStatusDefaultTitle(int index) {
     return CLocalizationManager::GetString(kFirstTitleString + index);
 }
 
+int ContactXStatusIndex(const CTLVCol& presenceTlvs) {
+    const CTLV* capabilities = presenceTlvs.GetTLV(0x000D);
+    if (!capabilities) return 0;
+    const BYTE* data = capabilities->GetData();
+    for (WORD at = 0; at + kCapabilitySize <= capabilities->GetDataLength(); at += kCapabilitySize) {
+        CapabilityBytes identifier;
+        std::copy(data + at, data + at + kCapabilitySize, identifier.begin());
+        if (int index = XStatusIndex(identifier)) return index;
+    }
+    return 0;
+}
+
 CCapability XStatusRecord(int index) {
     return CCapability(XStatusIdentifier(index), XStatusDefaultTitle(index), CString());
 }

@@ -9,6 +9,7 @@
 #include "snacwire/Capabilities.h"
 
 class CTLV;
+class CTLVCol;
 
 constexpr int kXStatusCount = 33;
 // Longest title and longest description the user may set, in characters.
@@ -26,6 +27,9 @@ int XStatusIndex(const CapabilityBytes& identifier);
 // The title a picture has until the user edits it. Looked up at each call,
 // since the language library is loaded after the engine.
 CString XStatusDefaultTitle(int index);
+// The X-status picture a contact announces: the first capability of its
+// presence TLV 0x000D that is one of the pictures; 0 for none.
+int ContactXStatusIndex(const CTLVCol& presenceTlvs);
 // The X-status record of picture `index` with its default title.
 CCapability XStatusRecord(int index);
 
