@@ -61,7 +61,11 @@ OkBack OkBackAction(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void SetLanguageText(HWND dialog, int control, int text) {
     CString caption = CLocalizationManager::GetString(text);
-    if (caption.GetLength() > 0) SetDlgItemTextW(dialog, control, caption);
+    if (caption.GetLength() == 0) return;
+    if (control == 0)
+        SetWindowTextW(dialog, caption);
+    else
+        SetDlgItemTextW(dialog, control, caption);
 }
 
 CString DialogText(HWND dialog, int control, int most) {

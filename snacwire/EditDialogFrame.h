@@ -30,7 +30,8 @@ bool IsBackKeyDown(UINT message, LPARAM lParam);
 // goes back.
 enum class OkBack { None, Accept, Back };
 OkBack OkBackAction(UINT message, WPARAM wParam, LPARAM lParam);
-// Puts language string `text` into a control, unless the language lacks it.
+// Puts language string `text` into a control (control 0: the dialog's
+// title), unless the language lacks it.
 void SetLanguageText(HWND dialog, int control, int text);
 // The text of a control, at most `most` characters.
 CString DialogText(HWND dialog, int control, int most);

@@ -198,8 +198,8 @@ void AppendListEditTail(const class CICQCLItem& item, CMenuInfo& menu);
 void AppendGroupEditEntries(CMenuInfo& menu);
 // The main menu's add-contact and add-group entries: the dialog, then the
 // add (window thread).
-void AddContactAfterAsking(class CProtocol* protocol, class CCLItem* item);
-void AddGroupAfterAsking(class CProtocol* protocol, class CCLItem* item);
+void OpenAddContactDialog(class CProtocol* protocol, class CCLItem* item);
+void OpenAddGroupDialog(class CProtocol* protocol, class CCLItem* item);
 // The delete entry's handler: asks, then deletes.
 void DeleteContactAfterAsking(class CProtocol* protocol, class CCLItem* item);
 

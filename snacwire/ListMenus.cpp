@@ -170,4 +170,7 @@ void AppendGroupEditEntries(CMenuInfo& menu) {
     menu.items.push_back(CMenuItemInfo(Text(IDS_GROUP_DELETE), DeleteGroupAfterAsking, 0));
 }
 
+void OpenAddContactDialog(CProtocol* protocol, CCLItem* item) { AddContactAfterAsking(protocol, item); }
+void OpenAddGroupDialog(CProtocol* protocol, CCLItem* item) { AddGroupAfterAsking(protocol, item); }
+
 HWND CSnacwire::OwnerWindow() const { return m_pContext ? m_pContext->hOwnerWnd : nullptr; }

@@ -10,8 +10,8 @@ void CSnacwire::OpenFromMainMenu(MainMenuWindow window) {
     switch (window) {
     case MainMenuWindow::PrivacyLists: ShowPrivateLists(); return;
     case MainMenuWindow::OwnDetails: Trace(u"Main menu: own details\n"); return;
-    case MainMenuWindow::AddContact: AddContactAfterAsking(this, nullptr); return;
-    case MainMenuWindow::AddGroup: AddGroupAfterAsking(this, nullptr); return;
+    case MainMenuWindow::AddContact: OpenAddContactDialog(this, nullptr); return;
+    case MainMenuWindow::AddGroup: OpenAddGroupDialog(this, nullptr); return;
     case MainMenuWindow::Search: Trace(u"Main menu: search\n"); return;
     case MainMenuWindow::XStatus: ShowStatusPicture(); return;
     case MainMenuWindow::Settings: ShowSettings(); return;

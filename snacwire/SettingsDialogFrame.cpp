@@ -34,15 +34,6 @@ HWND SetUpSettingsDialog(HWND dialog, UINT barId, std::initializer_list<SoftKeyL
     return bar.hwndMB;
 }
 
-void SetLanguageText(HWND dialog, int id, int text) {
-    CString label = CLocalizationManager::GetString(text);
-    if (label.GetLength() == 0) return;
-    if (id == 0)
-        SetWindowTextW(dialog, label);
-    else
-        SetDlgItemTextW(dialog, id, label);
-}
-
 CString DialogItemText(HWND dialog, int id, int limit) {
     std::vector<WCHAR> text(static_cast<size_t>(limit) + 1, 0);
     GetDlgItemTextW(dialog, id, text.data(), limit + 1);

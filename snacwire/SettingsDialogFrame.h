@@ -21,7 +21,8 @@ struct SoftKeyLabel {
 // Sets up `dialog`; returns its bar, or null when the bar could not be
 // made (the dialog still works through the done button).
 HWND SetUpSettingsDialog(HWND dialog, UINT barId, std::initializer_list<SoftKeyLabel> keys, bool takeBackKey);
-// Sets a control's (or, for id 0, the dialog's) text from a language string.
+// Sets a control's (or, for id 0, the dialog's) text from a language string
+// (defined with the list-editing dialogs' helpers).
 void SetLanguageText(HWND dialog, int id, int text);
 // The text of control `id`, at most `limit` characters.
 CString DialogItemText(HWND dialog, int id, int limit);
