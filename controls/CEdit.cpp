@@ -9,16 +9,6 @@ namespace {
 
 const WCHAR kClassName[] = u"Edit Box Wnd Class";
 
-// The edit-control messages and notification this editor answers (their
-// numbers on the device).
-constexpr UINT kGetTextLength = 0x000E;  // WM_GETTEXTLENGTH
-constexpr UINT kGetSel = 0x00B0;         // EM_GETSEL
-constexpr UINT kSetSel = 0x00B1;         // EM_SETSEL
-constexpr UINT kLimitText = 0x00C5;      // EM_LIMITTEXT
-constexpr UINT kDelete = 0x2E;           // VK_DELETE
-constexpr WORD kChange = 0x0300;         // EN_CHANGE
-constexpr WORD kMaxText = 0x0501;        // EN_MAXTEXT
-
 constexpr int kUnplaced = -32000;
 
 }  // namespace
@@ -97,21 +87,21 @@ LRESULT CALLBACK CEdit::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
         out[length] = 0;
         return length;
     }
-    case kGetTextLength:
+    case WM_GETTEXTLENGTH:
         return edit->TextLength();
     case WM_SETTEXT: {
         CItems items(CString(reinterpret_cast<const WCHAR*>(lParam)));
         edit->SetData(items, int(items.size()));
         return TRUE;
     }
-    case kGetSel:
+    case EM_GETSEL:
         if (wParam) *reinterpret_cast<DWORD*>(wParam) = DWORD(edit->m_caret);
         if (lParam) *reinterpret_cast<DWORD*>(lParam) = DWORD(edit->m_caret);
         return LRESULT(MAKEWPARAM(edit->m_caret, edit->m_caret));
-    case kSetSel:
+    case EM_SETSEL:
         edit->SetCurrentPos(int(LONG(wParam)) < 0 ? int(edit->Items().size()) : int(wParam));
         return 0;
-    case kLimitText:
+    case EM_LIMITTEXT:
         edit->m_limit = int(wParam);
         return 0;
     case WM_DESTROY:
@@ -143,7 +133,7 @@ bool CEdit::Fits(int addedCharacters) {
     if (m_limit <= 0 || TextLength() + addedCharacters <= m_limit) return true;
     // Refused where the user sees it: the parent learns the text is full.
     if (m_window)
-        SendMessageW(GetParent(m_window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(m_window), kMaxText),
+        SendMessageW(GetParent(m_window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(m_window), EN_MAXTEXT),
                      reinterpret_cast<LPARAM>(m_window));
     return false;
 }
@@ -154,7 +144,7 @@ void CEdit::Changed() {
     ShowCaretOnView();
     Repaint();
     if (m_window)
-        SendMessageW(GetParent(m_window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(m_window), kChange),
+        SendMessageW(GetParent(m_window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(m_window), EN_CHANGE),
                      reinterpret_cast<LPARAM>(m_window));
 }
 
@@ -388,7 +378,7 @@ void CEdit::OnKey(UINT key) {
         CaretPoint(m_caret, x, y, height);
         SetCurrentPos(HitTest(x, key == VK_UP ? y - 1 : y + height));
         return;
-    case kDelete:
+    case VK_DELETE:
         if (m_caret < int(items.size())) {
             SetCurrentPos(m_caret + 1);
             OnChar(8);

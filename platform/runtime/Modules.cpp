@@ -1,6 +1,7 @@
 #include "platform/runtime/Modules.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <map>
@@ -161,8 +162,33 @@ HMODULE GetModuleHandleW(LPCWSTR name) {
     return nullptr;
 }
 
+namespace {
+
+// The module's own table function. dlsym searches a library's dependencies
+// too, so a module without a table of its own would be handed the table of
+// a library it links against (every module links Basekit): the function
+// counts only when the object that defines it is the module itself.
+ZavoResourcesFunction OwnResourcesFunction(HMODULE module) {
+    ModuleTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    if (!module) module = &table.program;
+    if (!IsLoaded(module)) return nullptr;
+    std::string symbol = platform::Utf8FromWide(ZAVO_RESOURCES_FUNCTION);
+    void* address = dlsym(module->library, symbol.c_str());
+    if (!address) return nullptr;
+    struct link_map* own = nullptr;
+    struct link_map* definer = nullptr;
+    Dl_info info{};
+    if (dlinfo(module->library, RTLD_DI_LINKMAP, &own) != 0 || !own) return nullptr;
+    if (!dladdr1(address, &info, reinterpret_cast<void**>(&definer), RTLD_DL_LINKMAP) || definer != own)
+        return nullptr;
+    return reinterpret_cast<ZavoResourcesFunction>(address);
+}
+
+}  // namespace
+
 const ZavoResourceTable* GetModuleResourceTable(HMODULE module) {
-    auto resources = reinterpret_cast<ZavoResourcesFunction>(GetProcAddressW(module, ZAVO_RESOURCES_FUNCTION));
+    ZavoResourcesFunction resources = OwnResourcesFunction(module);
     const ZavoResourceTable* table = resources ? resources() : nullptr;
     if (!table || table->version != ZAVO_RESOURCE_TABLE_VERSION) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);

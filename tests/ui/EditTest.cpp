@@ -16,10 +16,6 @@ LRESULT CALLBACK Parent(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-constexpr WORD kMaxText = 0x0501;
-constexpr UINT kLimitText = 0x00C5;
-constexpr UINT kGetSel = 0x00B0;
-
 class Edit : public DeviceTest {
 protected:
     void SetUp() override {
@@ -83,7 +79,7 @@ TEST_F(Edit, TypingBackspaceAndCaretKeys) {
     WCHAR buffer[64];
     EXPECT_EQ(SendMessageW(m_edit->GetHWND(), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(buffer)), 12);
     EXPECT_EQ(std::u16string(buffer), u"hello wörld ");
-    EXPECT_EQ(LOWORD(SendMessageW(m_edit->GetHWND(), kGetSel, 0, 0)), 0);
+    EXPECT_EQ(LOWORD(SendMessageW(m_edit->GetHWND(), EM_GETSEL, 0, 0)), 0);
     SendMessageW(m_edit->GetHWND(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"new"));
     EXPECT_EQ(Text(), u"new");
 }
@@ -131,13 +127,13 @@ TEST_F(Edit, PicturesGoInAtTheCaretAndGiveBackTheirCodes) {
 }
 
 TEST_F(Edit, LimitRefusesVisiblyNeverSilently) {
-    SendMessageW(m_edit->GetHWND(), kLimitText, 5, 0);
+    SendMessageW(m_edit->GetHWND(), EM_LIMITTEXT, 5, 0);
     Type(u"abcdefg");
     EXPECT_EQ(Text(), u"abcde");
-    EXPECT_EQ(Count(kMaxText), 2);  // f and g were refused, and the parent told each time
+    EXPECT_EQ(Count(EN_MAXTEXT), 2);  // f and g were refused, and the parent told each time
     m_edit->InsertGIF(CString(ShippedGif("Smilies/Animated/ab.gif").c_str()), CString(u":-)"));
     EXPECT_EQ(Text(), u"abcde");
-    EXPECT_EQ(Count(kMaxText), 3);
+    EXPECT_EQ(Count(EN_MAXTEXT), 3);
     Type(u"\b\b\b");
     m_edit->InsertGIF(CString(ShippedGif("Smilies/Animated/ab.gif").c_str()), CString(u":-)"));
     EXPECT_EQ(Text(), u"ab:-)");
