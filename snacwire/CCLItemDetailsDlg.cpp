@@ -3,7 +3,10 @@
 // replies into the item meanwhile without the page seeing half of one.
 #include "snacwire/CCLItemDetailsDlg.h"
 
+#include "core/CLocalizationManager.h"
+
 #include "snacwire/CDetailsPage.h"
+#include "snacwire/DetailsMenuEntries.h"
 #include "snacwire/CSnacwire.h"
 #include "snacwire/resources/SnacwireIds.h"
 
@@ -27,7 +30,15 @@ bool PartOfPage(int dialog, DetailsPart& part) {
 }  // namespace
 
 CCLItemDetailsDlg::CCLItemDetailsDlg(CSnacwire* engine, CICQCLItem* item, bool editing)
-    : m_engine(engine), m_item(item), m_editing(editing) {}
+    : m_engine(engine), m_item(item), m_editing(editing) {
+    // Entries 20601..20609 open the pages of commands 10001..10009.
+    for (int entry = 0; entry < 9; ++entry)
+        AddItem(CLocalizationManager::GetString(IDS_DETAILS_SUMMARY + entry), static_cast<unsigned>(10001 + entry));
+}
+
+void CCLItemDetailsDlg::OnSelect(CListMenuItem* item) {
+    if (item) OpenEntry(static_cast<int>(item->m_id), GetHWND());
+}
 
 CCLItemDetailsDlg::~CCLItemDetailsDlg() = default;
 
@@ -53,10 +64,21 @@ void CSnacwire::ShowContactDetails(CICQCLItem* item, HWND parent) {
     // when it opens.
     RequesFullInfo(item);
     CCLItemDetailsDlg details(this, item, false);
-    details.OpenEntry(10001, parent);
+    details.Show(parent);
 }
 
 void CSnacwire::ShowOwnDetails(HWND parent) {
     CCLItemDetailsDlg details(this, GetSelfItem(), true);
-    details.OpenEntry(10002, parent);
+    details.Show(parent);
+}
+
+// The menu entries that open them: a contact's details, the own details.
+void ShowDetailsOfContact(CProtocol* protocol, CCLItem* item) {
+    auto* engine = static_cast<CSnacwire*>(protocol);
+    engine->ShowContactDetails(static_cast<CICQCLItem*>(item), engine->OwnerWindow());
+}
+
+void ShowOwnDetailsForEditing(CProtocol* protocol, CCLItem*) {
+    auto* engine = static_cast<CSnacwire*>(protocol);
+    engine->ShowOwnDetails(engine->OwnerWindow());
 }

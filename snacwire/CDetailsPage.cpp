@@ -240,7 +240,7 @@ INT_PTR CALLBACK CDetailsPage::DialogProc(HWND dialog, UINT message, WPARAM wPar
             return FALSE;
         }
     case WM_HOTKEY:
-        if (IsBackKeyUp(lParam)) EndDialog(dialog, 0);
+        if (IsBackKeyDown(lParam)) EndDialog(dialog, 0);
         return TRUE;
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lParam);

@@ -9,6 +9,7 @@
 #include "core/CLocalizationManager.h"
 #include "snacwire/CDataList.h"
 #include "snacwire/CSearchResultPage.h"
+#include "snacwire/DetailsMenuEntries.h"
 #include "snacwire/CSnacwire.h"
 #include "snacwire/DetailsPageFrame.h"
 #include "snacwire/resources/SnacwireIds.h"
@@ -62,6 +63,16 @@ struct WhitePagesRun {
 
 }  // namespace
 
+CSearchDialog::CSearchDialog(CSnacwire* engine) : m_engine(engine) {
+    AddItem(CLocalizationManager::GetString(IDS_SEARCH_BY_UIN), 10001);
+    AddItem(CLocalizationManager::GetString(IDS_SEARCH_BY_EMAIL), 10002);
+    AddItem(CLocalizationManager::GetString(IDS_SEARCH_WHITE_PAGES), 10003);
+}
+
+void CSearchDialog::OnSelect(CListMenuItem* item) {
+    if (item) OpenEntry(static_cast<int>(item->m_id), GetHWND());
+}
+
 void CSearchDialog::OpenEntry(int command, HWND parent) {
     switch (command) {
     case 10001: RunTypedSearch(kNumberSearchPage, parent); break;
@@ -104,7 +115,7 @@ INT_PTR CALLBACK CSearchDialog::TypedSearchProc(HWND dialog, UINT message, WPARA
         SetWindowLongPtrW(dialog, GWL_USERDATA, lParam);
         InitDetailsPage(dialog, kOkBackBar, kCommandOk, IDS_KEY_OK, kCommandBack, IDS_KEY_BACK);
         SendDlgItemMessageW(dialog, kSearchText, EM_LIMITTEXT, kFieldLimit, 0);
-        SetFocus(GetDlgItem(dialog, kSearchText));
+        ::SetFocus(GetDlgItem(dialog, kSearchText));
         return FALSE;
     case WM_COMMAND:
         if (!self) return FALSE;
@@ -122,7 +133,7 @@ INT_PTR CALLBACK CSearchDialog::TypedSearchProc(HWND dialog, UINT message, WPARA
         default: return FALSE;
         }
     case WM_HOTKEY:
-        if (IsBackKeyUp(lParam)) EndDialog(dialog, 0);
+        if (IsBackKeyDown(lParam)) EndDialog(dialog, 0);
         return TRUE;
     default:
         return FALSE;
@@ -230,7 +241,7 @@ INT_PTR CALLBACK CSearchDialog::WhitePagesProc(HWND dialog, UINT message, WPARAM
         default: return FALSE;
         }
     case WM_HOTKEY:
-        if (IsBackKeyUp(lParam)) EndDialog(dialog, 0);
+        if (IsBackKeyDown(lParam)) EndDialog(dialog, 0);
         return TRUE;
     default:
         return FALSE;
@@ -239,5 +250,8 @@ INT_PTR CALLBACK CSearchDialog::WhitePagesProc(HWND dialog, UINT message, WPARAM
 
 void CSnacwire::ShowSearchDialog() {
     CSearchDialog search(this);
-    search.OpenEntry(10003, OwnerWindow());
+    search.Show(OwnerWindow());
 }
+
+// The main menu's entry.
+void ShowSearchMenu(CProtocol* protocol, CCLItem*) { static_cast<CSnacwire*>(protocol)->ShowSearchDialog(); }

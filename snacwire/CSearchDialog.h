@@ -3,15 +3,15 @@
 // page, and going back from it returns to the page for another search.
 #pragma once
 
+#include "controls/CListMenu.h"
 #include "platform/Win32.h"
 #include "snacwire/Family15Search.h"
 
 class CSnacwire;
 
-class CSearchDialog {
+class CSearchDialog : public CListMenu {
 public:
-    explicit CSearchDialog(CSnacwire* engine) : m_engine(engine) {}
-    virtual ~CSearchDialog() = default;
+    explicit CSearchDialog(CSnacwire* engine);
 
     // Opens the page of the entry `command` (10001 number, 10002 email,
     // 10003 white pages) over `parent`; returns when the user backs out.
@@ -25,6 +25,9 @@ public:
         BYTE maximum;
     };
     static const AgeRange kAgeRanges[7];
+
+protected:
+    void OnSelect(CListMenuItem* item) override;
 
 private:
     static INT_PTR CALLBACK TypedSearchProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

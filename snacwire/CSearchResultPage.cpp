@@ -74,7 +74,7 @@ INT_PTR CALLBACK CSearchResultPage::DialogProc(HWND dialog, UINT message, WPARAM
         default: return FALSE;
         }
     case WM_HOTKEY:
-        if (page && IsBackKeyUp(lParam)) page->Close();
+        if (page && IsBackKeyDown(lParam)) page->Close();
         return TRUE;
     default:
         return FALSE;

@@ -35,7 +35,7 @@ HWND InitDetailsPage(HWND dialog, int bar, int leftCommand, int leftText, int ri
     return info.hwndMB;
 }
 
-bool IsBackKeyUp(LPARAM lParam) { return HIWORD(lParam) == VK_TBACK && (LOWORD(lParam) & MOD_KEYUP); }
+bool IsBackKeyDown(LPARAM lParam) { return HIWORD(lParam) == VK_TBACK && !(LOWORD(lParam) & MOD_KEYUP); }
 
 CString ModuleString(int id) {
     WCHAR buffer[128];

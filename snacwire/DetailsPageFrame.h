@@ -13,8 +13,10 @@ HINSTANCE DetailsModule();
 // strings; 0 keeps the resource's caption) on its two keys.
 HWND InitDetailsPage(HWND dialog, int bar, int leftCommand, int leftText, int rightCommand, int rightText);
 
-// Whether a WM_HOTKEY is the back key being released.
-bool IsBackKeyUp(LPARAM lParam);
+// Whether a WM_HOTKEY is the back key going down. Pages act on the press,
+// as the list menus do: the release reaches whatever window is active then
+// (the page below), which must not take it for a second back.
+bool IsBackKeyDown(LPARAM lParam);
 
 // A module string of the engine library (tab names).
 CString ModuleString(int id);

@@ -2,6 +2,7 @@
 // menu and the context menus of contacts and groups.
 #include "core/CLocalizationManager.h"
 #include "snacwire/CSnacwire.h"
+#include "snacwire/DetailsMenuEntries.h"
 #include "snacwire/Family13Editing.h"
 
 namespace {
@@ -99,6 +100,11 @@ CMenuInfo CSnacwire::GetMenu() const {
     CMenuInfo menu;
     menu.items.push_back(CMenuItemInfo(Text(IDS_STATUS_MENU), GetStatusMenu()));
     menu.items.push_back(CMenuItemInfo(Text(IDS_VISIBILITY_MENU), visibilityMenu));
+    // The own details (edited and saved only online) and the search.
+    if (GetSessionState() == 2) {
+        menu.items.push_back(CMenuItemInfo(Text(IDS_MENU_MY_DETAILS), ShowOwnDetailsForEditing, 0));
+        menu.items.push_back(CMenuItemInfo(Text(IDS_MENU_SEARCH), ShowSearchMenu, 0));
+    }
     return menu;
 }
 
@@ -106,6 +112,8 @@ CMenuInfo CICQCLItem::GetMenu() const {
     CMenuInfo menu;
     menu.title = Text(IDS_CONTACT_MENU);
     if (owner && owner->GetSessionState() == 2) menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_CHAT), kCommandOpenChat, 0));
+    if (owner && owner->GetSessionState() == 2)
+        menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_DETAILS), ShowDetailsOfContact, 0));
     menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_HISTORY), kCommandOpenHistory, 0));
     if (owner && owner->GetSessionState() == 2 && inServerList)
         AppendListEditEntries(*this, menu);

@@ -349,16 +349,30 @@ TEST_F(DetailsPages, NumberSearchShowsTheFoundPersonItsDetailsAndAddsIt) {
             DeviceKey(VK_RETURN);
             return true;
         },
-        // The person's details show through a detail-only item.
-        [&](HWND page) {
-            if (GetDlgItem(page, 1040) == nullptr) return false;
+        // The details menu, over a detail-only item that receives the
+        // person's details; its first entry opens the summary.
+        [&](HWND menu) {
+            if (GetDlgItem(menu, 1001) == nullptr) return false;
+            CICQCLItem* shown = nullptr;
             {
                 ContactListGuard guard(engine->GetContactList());
                 for (CCLItem* item : engine->GetTempItems())
-                    if (Text(item->GetID()) == u"200003") detailOnlyShown = true;
+                    if (Text(item->GetID()) == u"200003") shown = static_cast<CICQCLItem*>(item);
             }
+            if (!shown || Text(engine->GetFullInfo(shown).nick) != u"andy") return false;
+            detailOnlyShown = true;
             EXPECT_GT(ClientSnacs(0x0015, 0x0002).size(), detailRequests);
-            DeviceKey(VK_TBACK);
+            DeviceKey(VK_F1);  // select: summary
+            return true;
+        },
+        [&](HWND page) {
+            if (GetDlgItem(page, 1040) == nullptr) return false;
+            DeviceKey(VK_TBACK);  // the summary closes
+            return true;
+        },
+        [&](HWND menu) {
+            if (GetDlgItem(menu, 1001) == nullptr) return false;
+            DeviceKey(VK_TBACK);  // the details menu closes
             return true;
         },
         // Back on the result page: add the person.
@@ -474,4 +488,58 @@ TEST(SearchResultRows, ColumnsHoldStatusNumberNamesGenderAndAge) {
     EXPECT_EQ(CSearchDialog::kAgeRanges[6].minimum, 60);
     EXPECT_EQ(CSearchDialog::kAgeRanges[6].maximum, kOpenAgeLimit);
     unsetenv("ZAVO_HOME");
+}
+
+TEST_F(DetailsPages, MenuEntriesOpenTheDetailsAndSearchMenus) {
+    CICQCLItem* alice = SignInWithAlice();
+    ASSERT_NE(alice, nullptr);
+    auto handlerOf = [](const CMenuInfo& menu, int text) -> MenuHandler {
+        for (const CMenuItemInfo& item : menu.items)
+            if (item.text == CLocalizationManager::GetString(text)) return item.handler;
+        return nullptr;
+    };
+    struct Case {
+        const char* what;
+        MenuHandler handler;
+        CCLItem* item;
+        int rows;
+        bool editing;
+    } cases[] = {
+        {"own details", handlerOf(engine->GetMenu(), IDS_MENU_MY_DETAILS), nullptr, 9, true},
+        {"a contact's details", handlerOf(alice->GetMenu(), IDS_CONTACT_DETAILS), alice, 9, false},
+        {"search", handlerOf(engine->GetMenu(), IDS_MENU_SEARCH), nullptr, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.handler, nullptr);
+        int rows = 0;
+        bool editable = false;
+        std::vector<Script::Step> steps = {
+            [&](HWND menu) {
+                rows = Rows(GetDlgItem(menu, 1001));
+                DeviceKey(VK_DOWN);  // the second entry: general page, or by email
+                DeviceKey(VK_F1);
+                return true;
+            },
+            [&](HWND page) {
+                if (GetDlgItem(page, 1001)) return false;  // still the menu
+                if (c.rows == 9) editable = !(GetWindowLongW(GetDlgItem(page, 1104), GWL_STYLE) & ES_READONLY);
+                DeviceKey(VK_TBACK);
+                return true;
+            },
+            [&](HWND menu) {
+                if (!GetDlgItem(menu, 1001)) return false;
+                DeviceKey(VK_TBACK);
+                return true;
+            }};
+        Script script(steps);
+        c.handler(engine.get(), c.item);
+        EXPECT_TRUE(script.Finished()) << script.Done();
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(editable, c.editing);
+    }
+    // Offline the main menu offers neither.
+    engine->Logoff();
+    EXPECT_EQ(handlerOf(engine->GetMenu(), IDS_MENU_MY_DETAILS), nullptr);
+    EXPECT_EQ(handlerOf(engine->GetMenu(), IDS_MENU_SEARCH), nullptr);
 }
