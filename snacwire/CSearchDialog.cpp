@@ -56,6 +56,12 @@ long ChosenCode(HWND dialog, int control) {
     return index < 0 ? 0 : static_cast<long>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
 }
 
+// The page's caption in the user's language (the template's without one).
+void SetCaption(HWND dialog, int text) {
+    CString caption = CLocalizationManager::GetString(text);
+    if (caption.GetLength()) SetWindowTextW(dialog, caption);
+}
+
 struct WhitePagesRun {
     CSearchDialog* owner;
     std::vector<HWND> tabs[3];
@@ -112,8 +118,10 @@ INT_PTR CALLBACK CSearchDialog::TypedSearchProc(HWND dialog, UINT message, WPARA
     auto* self = reinterpret_cast<CSearchDialog*>(GetWindowLongPtrW(dialog, GWL_USERDATA));
     switch (message) {
     case WM_INITDIALOG:
+        self = reinterpret_cast<CSearchDialog*>(lParam);
         SetWindowLongPtrW(dialog, GWL_USERDATA, lParam);
         InitDetailsPage(dialog, kOkBackBar, kCommandOk, IDS_KEY_OK, kCommandBack, IDS_KEY_BACK);
+        SetCaption(dialog, self->m_typedDialog == kNumberSearchPage ? IDS_SEARCH_BY_UIN : IDS_SEARCH_BY_EMAIL);
         SendDlgItemMessageW(dialog, kSearchText, EM_LIMITTEXT, kFieldLimit, 0);
         ::SetFocus(GetDlgItem(dialog, kSearchText));
         return FALSE;
@@ -144,6 +152,7 @@ INT_PTR CALLBACK CSearchDialog::TypedSearchProc(HWND dialog, UINT message, WPARA
 
 void CSearchDialog::InitWhitePages(HWND dialog) {
     InitDetailsPage(dialog, kSearchBackBar, kCommandSearch, IDS_KEY_SEARCH, kCommandBack, IDS_KEY_BACK);
+    SetCaption(dialog, IDS_SEARCH_WHITE_PAGES);
     for (int control : {kNick, kFirst, kLast, kEmail, kCity, kKeywords})
         SendDlgItemMessageW(dialog, control, EM_LIMITTEXT, kFieldLimit, 0);
     FillCodes(GetDlgItem(dialog, kLanguage), DataListKind::Languages);

@@ -84,6 +84,18 @@ std::u16string Cell(HWND list, int row, int column) {
     return buffer;
 }
 
+// The whole screen against a reference picture of tests/engine/golden.
+void ExpectScreenMatchesGolden(const std::string& name) {
+    DeviceRunUntilIdle();
+    std::string shot = testing::TempDir() + "/zavo_" + name + ".png";
+    EXPECT_TRUE(DeviceSaveScreen(shot.c_str(), FALSE));
+    std::vector<DWORD> pixels;
+    int width = 0, height = 0;
+    EXPECT_TRUE(DeviceLoadPng(shot.c_str(), pixels, width, height));
+    std::remove(shot.c_str());
+    ExpectPixelsMatchGolden(pixels, width, height, "tests/engine/golden", name);
+}
+
 int Rows(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
 
 Details Alice() {
@@ -226,14 +238,7 @@ TEST_F(DetailsPages, SummaryPageLooksAsDrawn) {
     ASSERT_NE(alice, nullptr);
     CCLItemDetailsDlg details(engine.get(), alice, false);
     Script script({[&](HWND) {
-        DeviceRunUntilIdle();
-        std::string shot = testing::TempDir() + "/zavo_details_summary.png";
-        EXPECT_TRUE(DeviceSaveScreen(shot.c_str(), FALSE));
-        std::vector<DWORD> pixels;
-        int width = 0, height = 0;
-        EXPECT_TRUE(DeviceLoadPng(shot.c_str(), pixels, width, height));
-        std::remove(shot.c_str());
-        ExpectPixelsMatchGolden(pixels, width, height, "tests/engine/golden", "details_summary");
+        ExpectScreenMatchesGolden("details_summary");
         DeviceKey(VK_TBACK);
         return true;
     }});
@@ -424,6 +429,7 @@ TEST_F(DetailsPages, WhitePagesSendTheChosenFieldsAndStayOpen) {
     Script script({
         [&](HWND page) {
             form = page;
+            ExpectScreenMatchesGolden("white_pages");
             TypeInto(page, 1107, u"Brown");
             return true;
         },
@@ -540,6 +546,7 @@ TEST_F(DetailsPages, MenuEntriesOpenTheDetailsAndSearchMenus) {
     }
     // Offline the main menu offers neither.
     engine->Logoff();
+    ASSERT_TRUE(WaitUntilTrue([&] { return engine->GetSessionState() == 0; }));
     EXPECT_EQ(handlerOf(engine->GetMenu(), IDS_MENU_MY_DETAILS), nullptr);
     EXPECT_EQ(handlerOf(engine->GetMenu(), IDS_MENU_SEARCH), nullptr);
 }
