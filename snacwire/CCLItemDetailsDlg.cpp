@@ -29,6 +29,65 @@ bool PartOfPage(int dialog, DetailsPart& part) {
 
 }  // namespace
 
+void CopyDetailsPart(DetailsPart part, const CFullUserInfo& from, CFullUserInfo& to) {
+    switch (part) {
+    case DetailsPart::Basic:
+        to.nick = from.nick;
+        to.firstName = from.firstName;
+        to.lastName = from.lastName;
+        to.email = from.email;
+        to.publishEmail = from.publishEmail;
+        break;
+    case DetailsPart::Home:
+        to.homeCountry = from.homeCountry;
+        to.homeCity = from.homeCity;
+        to.homeState = from.homeState;
+        to.homeZip = from.homeZip;
+        to.homeStreet = from.homeStreet;
+        to.homePhone = from.homePhone;
+        to.homeFax = from.homeFax;
+        to.cellular = from.cellular;
+        to.originCountry = from.originCountry;
+        to.originCity = from.originCity;
+        to.originState = from.originState;
+        break;
+    case DetailsPart::Work:
+        to.workCountry = from.workCountry;
+        to.workCity = from.workCity;
+        to.workState = from.workState;
+        to.workZip = from.workZip;
+        to.workStreet = from.workStreet;
+        to.workPhone = from.workPhone;
+        to.workFax = from.workFax;
+        to.company = from.company;
+        to.department = from.department;
+        to.occupation = from.occupation;
+        to.position = from.position;
+        to.workHomepage = from.workHomepage;
+        break;
+    case DetailsPart::Personal:
+        to.gender = from.gender;
+        to.age = from.age;
+        to.maritalStatus = from.maritalStatus;
+        to.homepage = from.homepage;
+        to.birthYear = from.birthYear;
+        to.birthMonth = from.birthMonth;
+        to.birthDay = from.birthDay;
+        for (int i = 0; i < CFullUserInfo::kLanguages; ++i) to.languages[i] = from.languages[i];
+        break;
+    case DetailsPart::Interests:
+        for (int i = 0; i < CFullUserInfo::kInterests; ++i) to.interests[i] = from.interests[i];
+        break;
+    case DetailsPart::Past:
+        for (int i = 0; i < CFullUserInfo::kPastBackgrounds; ++i) to.pastBackgrounds[i] = from.pastBackgrounds[i];
+        for (int i = 0; i < CFullUserInfo::kAffiliations; ++i) to.affiliations[i] = from.affiliations[i];
+        break;
+    case DetailsPart::About:
+        to.notes = from.notes;
+        break;
+    }
+}
+
 CCLItemDetailsDlg::CCLItemDetailsDlg(CSnacwire* engine, CICQCLItem* item, bool editing)
     : m_engine(engine), m_item(item), m_editing(editing) {
     // Entries 20601..20609 open the pages of commands 10001..10009.
@@ -53,7 +112,12 @@ void CCLItemDetailsDlg::OpenEntry(int command, HWND parent) {
     // No engine lock is held while the page is up: the loop goes on.
     if (!page.Run(parent) || !m_editing) return;
     DetailsPart part;
-    if (PartOfPage(dialog, part)) m_engine->SaveOwnDetails(part, page.Edited());
+    if (!PartOfPage(dialog, part)) return;
+    // Only this page's part changes: details filed while the page was up
+    // (another part, a reply after a refused save) are kept.
+    CFullUserInfo details = m_engine->GetOwnFullInfo();
+    CopyDetailsPart(part, page.Edited(), details);
+    m_engine->SaveOwnDetails(part, details);
 }
 
 // ---------------------------------------------------------------- engine entry points

@@ -5,6 +5,7 @@
 
 #include "controls/CListMenu.h"
 #include "platform/Win32.h"
+#include "snacwire/Family15UserInfo.h"
 
 class CSnacwire;
 class CICQCLItem;
@@ -28,3 +29,6 @@ private:
     CICQCLItem* m_item;
     bool m_editing;
 };
+
+// Copies the members a save of `part` sends from `from` into `to`.
+void CopyDetailsPart(DetailsPart part, const CFullUserInfo& from, CFullUserInfo& to);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/CLocalizationManager.h"
+#include "snacwire/CCLItemDetailsDlg.h"
 #include "snacwire/CSnacwire.h"
 #include "snacwire/Capabilities.h"
 #include "snacwire/DetailsText.h"
@@ -159,4 +160,54 @@ TEST_F(DetailsText, TechnicalReportOfAnOnlineContact) {
     EXPECT_EQ(text.find(Lang(IDS_TECH_HOURS)), std::u16string::npos);
     EXPECT_EQ(StatusLabel(0x0777), 0);
     EXPECT_EQ(StatusLabel(0x2000), IDS_STATUS_FREE_FOR_CHAT);
+}
+
+namespace {
+
+// The bytes a save of `part` would send for `info`.
+std::vector<BYTE> SavedBytes(DetailsPart part, const CFullUserInfo& info) {
+    CTLVCol tlvs = CCLI_META_INFO_REQ::DetailsTlvs(part, info);
+    BYTE* buffer = tlvs.GetBuffer(1);
+    std::vector<BYTE> bytes(buffer, buffer + tlvs.GetDataLength());
+    free(buffer);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(DetailsPart, CopyTakesExactlyWhatTheSaveOfThatPartSends) {
+    CFullUserInfo edited;
+    for (CString* text : {&edited.nick, &edited.firstName, &edited.lastName, &edited.email, &edited.homeCity,
+                          &edited.homeState, &edited.homePhone, &edited.homeFax, &edited.homeStreet, &edited.cellular,
+                          &edited.homeZip, &edited.homepage, &edited.originCity, &edited.originState, &edited.workCity,
+                          &edited.workState, &edited.workPhone, &edited.workFax, &edited.workStreet, &edited.workZip,
+                          &edited.company, &edited.department, &edited.position, &edited.workHomepage, &edited.notes})
+        *text = CString(u"123 edited");
+    edited.publishEmail = 1;
+    edited.homeCountry = edited.originCountry = edited.workCountry = 44;
+    edited.gender = 2;
+    edited.age = 40;
+    edited.maritalStatus = 3;
+    edited.birthYear = 1980;
+    edited.birthMonth = 2;
+    edited.birthDay = 9;
+    edited.languages[0] = edited.languages[2] = 12;
+    edited.occupation = 7;
+    for (auto& slot : edited.interests) slot = {100, CString(u"i")};
+    for (auto& slot : edited.pastBackgrounds) slot = {300, CString(u"p")};
+    for (auto& slot : edited.affiliations) slot = {200, CString(u"a")};
+    const DetailsPart parts[] = {DetailsPart::Basic,     DetailsPart::Home, DetailsPart::Work, DetailsPart::Personal,
+                                 DetailsPart::Interests, DetailsPart::Past, DetailsPart::About};
+    for (DetailsPart part : parts) {
+        SCOPED_TRACE(static_cast<int>(part));
+        CFullUserInfo kept;  // what the engine holds meanwhile
+        kept.distributionText = CString(u"1,");
+        CopyDetailsPart(part, edited, kept);
+        EXPECT_EQ(SavedBytes(part, kept), SavedBytes(part, edited));
+        for (DetailsPart other : parts)
+            if (other != part) {
+                EXPECT_EQ(SavedBytes(other, kept), SavedBytes(other, CFullUserInfo())) << static_cast<int>(other);
+            }
+        EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(kept.distributionText)), u"1,");
+    }
 }
