@@ -133,10 +133,20 @@ public:
     // How long a search may go without a result before a new one may
     // replace it (default 30 s).
     void SetSearchTimeout(DWORD milliseconds);
-    // Adds a found person as a contact of this session (a temporary
-    // contact until the server list can be edited); the nick, or the
-    // number when the person has none, names it.
-    CICQCLItem* AddFoundContact(const CUserInfo& person);
+    // Adds a found person to the server-stored list, in `group` (empty:
+    // the list's first group), named by the nick or, when the person has
+    // none, the number. 1 when the add was sent; 0 offline, for a person
+    // already on the list, or when there is no group.
+    int AddFoundContact(const CUserInfo& person, CString group = CString());
+
+    // Details and search pages (CCLItemDetailsDlg.cpp, CSearchDialog.cpp),
+    // run on the window thread without the engine's lock. Asks for the
+    // item's details and opens its details menu, read-only.
+    void ShowContactDetails(CICQCLItem* item, HWND parent);
+    // The user's own details, for editing (saved only while online).
+    void ShowOwnDetails(HWND parent);
+    // The search menu over the context's owner window.
+    void ShowSearchDialog();
 
     // Server-list editing (ServerListEditing.cpp). Each edit is sent only
     // while online and changes the local list when the server acknowledges

@@ -4,15 +4,16 @@
 #include "snacwire/CSettingsDialog.h"
 #include "snacwire/CSnacwire.h"
 #include "snacwire/CStatusPictureDialog.h"
+#include "snacwire/DetailsMenuEntries.h"
 #include "snacwire/Family13Editing.h"
 
 void CSnacwire::OpenFromMainMenu(MainMenuWindow window) {
     switch (window) {
     case MainMenuWindow::PrivacyLists: ShowPrivateLists(); return;
-    case MainMenuWindow::OwnDetails: Trace(u"Main menu: own details\n"); return;
+    case MainMenuWindow::OwnDetails: ShowOwnDetailsForEditing(this, nullptr); return;
     case MainMenuWindow::AddContact: OpenAddContactDialog(this, nullptr); return;
     case MainMenuWindow::AddGroup: OpenAddGroupDialog(this, nullptr); return;
-    case MainMenuWindow::Search: Trace(u"Main menu: search\n"); return;
+    case MainMenuWindow::Search: ShowSearchMenu(this, nullptr); return;
     case MainMenuWindow::XStatus: ShowStatusPicture(); return;
     case MainMenuWindow::Settings: ShowSettings(); return;
     }

@@ -2,6 +2,7 @@
 // menu and the context menus of contacts and groups.
 #include "core/CLocalizationManager.h"
 #include "snacwire/CSnacwire.h"
+#include "snacwire/DetailsMenuEntries.h"
 #include "snacwire/Family13Editing.h"
 
 namespace {
@@ -138,6 +139,7 @@ CMenuInfo CICQCLItem::GetMenu() const {
     if (online) {
         menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_CHAT), kCommandOpenChat, 0));
         AppendListEditHead(*this, menu);
+        menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_DETAILS), ShowDetailsOfContact, 0));
     }
     menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_HISTORY), kCommandOpenHistory, 0));
     if (online)

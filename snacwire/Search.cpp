@@ -82,18 +82,23 @@ void CSnacwire::SetSearchTimeout(DWORD milliseconds) {
     m_searchTimeout = milliseconds;
 }
 
-CICQCLItem* CSnacwire::AddFoundContact(const CUserInfo& person) {
-    if (person.number == 0) return nullptr;
+int CSnacwire::AddFoundContact(const CUserInfo& person, CString group) {
+    if (person.number == 0) return 0;
     char digits[16];
     int length = std::snprintf(digits, sizeof digits, "%u", person.number);
     CString id(digits, length, 1252);
-    EngineGuard guard(m_lock);
-    if (m_sessionState != 2) return nullptr;
-    CICQCLItem* item = ContactForMessage(id);
     {
+        EngineGuard guard(m_lock);
+        if (m_sessionState != 2) return 0;
         ContactListGuard listGuard(m_contactList);
-        if (item->fullInfo.nick.GetLength() == 0) item->fullInfo.nick = person.nick.GetLength() ? person.nick : id;
+        // Already on the server list: nothing to add.
+        if (CICQCLItem* known = GetCLItem(id); known && known->inServerList) return 0;
+        if (group.GetLength() == 0) {
+            if (m_contactList.begin() == m_contactList.end()) return 0;
+            group = (*m_contactList.begin())->GetName();
+        }
     }
-    RequesFullInfo(item);
-    return item;
+    // Through the list's edit, so the person stays a contact after the
+    // session (a temporary contact of the same number becomes this one).
+    return AddContact(id, group, person.nick.GetLength() ? person.nick : id, 0);
 }

@@ -220,20 +220,26 @@ TEST_F(Search, ResultPageIsToldByPostedMessages) {
     DestroyWindow(page);
 }
 
-TEST_F(Search, FoundPersonBecomesAContact) {
+TEST_F(Search, FoundPersonBecomesAPermanentContact) {
+    server.SetServerItems(kUin, {oscar::SsiItem{"General", 1, 0, 1, {}}});
     SignIn();
     Run(ByNumber(200004));
     std::vector<CUserInfo> found = engine->GetSerachResult();
     ASSERT_EQ(found.size(), 1u);
-    CICQCLItem* added = engine->AddFoundContact(found[0]);
-    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(engine->AddFoundContact(found[0]), 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        CICQCLItem* item = engine->GetCLItem(CString(u"200004"));
+        return item && item->inServerList;
+    }));
+    CICQCLItem* added = engine->GetCLItem(CString(u"200004"));
     EXPECT_TRUE(events.WaitFor([&](const Event& e) { return e.name == "OnContactAdd" && e.item == added; }));
-    EXPECT_EQ(Text(added->GetID()), u"200004");
-    // No nick: the number names the contact until its details arrive.
+    // No nick: the number names the contact, on the server's list too.
     EXPECT_EQ(Text(added->GetName()), u"200004");
-    ASSERT_TRUE(WaitUntil([&] { return Text(engine->GetFullInfo(added).firstName) == u"Bert"; }));
-    EXPECT_EQ(engine->GetCLItem(CString(u"200004")), added);
-    EXPECT_EQ(engine->AddFoundContact(found[0]), added);  // once only
+    bool stored = false;
+    for (const oscar::SsiItem& item : server.ServerItems(kUin))
+        if (item.name == "200004" && item.groupId == 1) stored = true;
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(engine->AddFoundContact(found[0]), 0);  // once only
 }
 
 TEST(SearchNumbers, TypedNumbersAreDigitsWithinThirtyTwoBits) {

@@ -353,26 +353,26 @@ TEST_F(ServerListTest, AcknowledgementOfAnUnknownRequestIsIgnored) {
 TEST_F(ServerListTest, ContactMenuEditsTheLists) {
     SignIn();
     CICQCLItem* bob = engine->GetCLItem(CString(u"222222"));
-    // Chat, rename, history, then visible, invisible and ignore list, then
+    // Chat, rename, details, history, then visible, invisible and ignore list, then
     // delete; no authorization entry, as Bob does not wait for it.
     auto entry = [&](size_t index) -> CMenuItemInfo {
         CMenuInfo menu = bob->GetMenu();
-        EXPECT_EQ(menu.items.size(), 7u);
+        EXPECT_EQ(menu.items.size(), 8u);
         auto at = menu.items.begin();
         std::advance(at, std::min(index, menu.items.size() - 1));
         return *at;
     };
-    ASSERT_NE(entry(5).handler, nullptr);
-    entry(5).handler(engine.get(), bob);  // add to the ignore list
+    ASSERT_NE(entry(6).handler, nullptr);
+    entry(6).handler(engine.get(), bob);  // add to the ignore list
     ASSERT_TRUE(events.WaitFor([bob](const Event& e) { return e.name == "OnContactUpdate" && e.item == bob; }));
     EXPECT_TRUE(bob->inIgnoreList);
-    entry(5).handler(engine.get(), bob);  // now: remove from it
+    entry(6).handler(engine.get(), bob);  // now: remove from it
     EXPECT_FALSE(bob->inIgnoreList);
     DeviceQueueMessageBoxAnswer(IDNO);
-    entry(6).handler(engine.get(), bob);
+    entry(7).handler(engine.get(), bob);
     EXPECT_TRUE(ClientSnacs(0x13, 0x0A).size() == 1u);  // only the ignore record's
     DeviceQueueMessageBoxAnswer(IDYES);
-    entry(6).handler(engine.get(), bob);
+    entry(7).handler(engine.get(), bob);
     ASSERT_TRUE(events.WaitFor([bob](const Event& e) { return e.name == "OnContactDelete" && e.item == bob; }));
     auto boxes = DeviceShownMessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
