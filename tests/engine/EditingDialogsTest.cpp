@@ -335,11 +335,12 @@ TEST_F(EditingDialogTest, MenusOfferEditingOnlyOnline) {
     SignIn();
     EXPECT_NE(Entry(engine->GetMenu(), IDS_MENU_ADD_CONTACT).handler, nullptr);
     EXPECT_NE(Entry(engine->GetMenu(), IDS_MENU_ADD_GROUP).handler, nullptr);
-    // Online, in order: chat, rename, history, the three lists, delete.
+    // Online, in order: chat, rename, details, history, the three lists, delete.
     CMenuInfo menu = engine->GetCLItem(CString(u"222222"))->GetMenu();
     std::vector<std::u16string> texts;
     for (const CMenuItemInfo& item : menu.items) texts.push_back(Text(item.text));
     std::vector<std::u16string> expected{English(IDS_CONTACT_CHAT),          English(IDS_CONTACT_RENAME),
+                                         English(IDS_CONTACT_DETAILS),
                                          English(IDS_CONTACT_HISTORY),       English(IDS_CONTACT_VISIBLE_ADD),
                                          English(IDS_CONTACT_INVISIBLE_ADD), English(IDS_CONTACT_IGNORE_ADD),
                                          English(IDS_CONTACT_DELETE)};
