@@ -307,4 +307,5 @@ enum StringId : int {
     IDS_DETAILS_NOT_SAVED_CAPTION = 24701,      // caption: own details not saved
     IDS_SEARCH_BAD_UIN_TEXT = 24702,            // text: the typed ICQ number is not a number
     IDS_SEARCH_BAD_UIN_CAPTION = 24703,         // caption: the typed ICQ number is not a number
+    IDS_PASSWORD_UNREADABLE_TEXT = 24704,       // text: the stored password cannot be opened
 };

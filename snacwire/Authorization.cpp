@@ -77,8 +77,12 @@ void CSnacwire::AskNextAuthorization() {
         return;  // AnswerAuthorization asks the next one
     }
     HWND owner = m_pContext ? m_pContext->hOwnerWnd : nullptr;
-    int answer = MessageBoxW(owner, Text(IDS_AUTHREQ_FROM) + CString(u": ") + id, Text(IDS_AUTHREQ_TITLE),
-                             MB_YESNO | MB_ICONQUESTION | MB_TOPMOST);
+    int answer = ShowBox(owner, Text(IDS_AUTHREQ_FROM) + CString(u": ") + id, Text(IDS_AUTHREQ_TITLE),
+                         MB_YESNO | MB_ICONQUESTION | MB_TOPMOST);
+    {
+        EngineGuard guard(m_lock);
+        if (m_closing) return;  // the box was ended for the engine's end
+    }
     if (answer == IDYES || answer == IDNO)
         AnswerAuthorization(id, answer == IDYES, false);
     else
