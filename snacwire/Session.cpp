@@ -16,9 +16,17 @@ void CSnacwire::OnMessage(DWORD code, void* data) {
         std::lock_guard<std::mutex> guard(m_undeliveredLock);
         m_undelivered.erase(static_cast<ReceivedMessage*>(data));
     } else if (code >= kCodeSignIn && code != kCodeShutdown) {
-        // The engine's own work; none of it runs once shutdown has begun.
+        // The engine's own work; none of it runs once shutdown has begun,
+        // but what a message carries is still the engine's to free.
         EngineGuard guard(m_lock);
-        if (m_closing) return;
+        if (m_closing) {
+            if (code == kCodeRemoveContact) delete static_cast<CICQCLItem*>(data);
+            if (code == kCodeFreeGroup) {
+                m_removedGroups.remove(static_cast<CICQCLGroup*>(data));
+                delete static_cast<CICQCLGroup*>(data);
+            }
+            return;
+        }
     }
     switch (code) {
     case kCodeSignIn:
