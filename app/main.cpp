@@ -76,13 +76,14 @@ int main(int argc, char** argv) {
     }
     CApplication application(&CConversationWindows::Make);
     if (!application.InitInstance(SW_SHOW)) return 0;
-    CICQSettings& account = application.Protocol().Settings();
-    if (!options.host.empty()) {
-        account.serverHost = Wide(options.host);
-        if (options.port) account.serverPort = options.port;
-    }
-    if (!options.uin.empty()) account.uin = Wide(options.uin);
-    if (const char* password = std::getenv("ZAVO_PASSWORD")) account.password = Wide(password);
+    application.Protocol().EditSettings([&](CICQSettings& account) {
+        if (!options.host.empty()) {
+            account.serverHost = Wide(options.host);
+            if (options.port) account.serverPort = options.port;
+        }
+        if (!options.uin.empty()) account.uin = Wide(options.uin);
+        if (const char* password = std::getenv("ZAVO_PASSWORD")) account.password = Wide(password);
+    });
     if (options.setUpdateAddress) application.Settings().SetUpdateAddress(Wide(options.updateAddress));
     if (options.signIn) application.Protocol().Login(0);
     return application.Run();

@@ -26,6 +26,7 @@ void CLocalizationManager::Init(CString language) {
     WIN32_FIND_DATAW entry;
     HANDLE search = FindFirstFileW(base + CString(u"*"), &entry);
     if (search == INVALID_HANDLE_VALUE) return;
+    s_aLanguages.clear();  // listed afresh: a second Init must not list them twice
     do {
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) s_aLanguages.push_back(CString(entry.cFileName));
     } while (FindNextFileW(search, &entry));

@@ -314,4 +314,5 @@ enum StringId : int {
     IDS_SEARCH_BAD_UIN_TEXT = 24702,            // text: the typed ICQ number is not a number
     IDS_SEARCH_BAD_UIN_CAPTION = 24703,         // caption: the typed ICQ number is not a number
     IDS_KEY_SEARCH = 24704,                     // white pages: start the search
+    IDS_PASSWORD_UNREADABLE_TEXT = 24705,       // text: the stored password cannot be opened
 };

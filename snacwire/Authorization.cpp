@@ -91,9 +91,17 @@ int CSnacwire::ShowAuthorizationQuestion(const CString& id, const CString& reaso
     int result = dialog.Show(OwnerWindow());
     if (result == -1) {
         // Without the dialog's resources the user still gets the question.
-        int answer = MessageBoxW(OwnerWindow(), Text(IDS_AUTHREQ_FROM) + CString(u": ") + id, Text(IDS_AUTHREQ_TITLE),
-                                 MB_YESNO | MB_ICONQUESTION | MB_TOPMOST);
+        int answer = ShowBox(OwnerWindow(), Text(IDS_AUTHREQ_FROM) + CString(u": ") + id, Text(IDS_AUTHREQ_TITLE),
+                             MB_YESNO | MB_ICONQUESTION | MB_TOPMOST);
+        {
+            EngineGuard guard(m_lock);
+            if (m_closing) return 0;  // the box was ended for the engine's end
+        }
         return AnswerAuthorization(id, answer == IDYES, false);
+    }
+    {
+        EngineGuard guard(m_lock);
+        if (m_closing) return 0;  // the engine ended while the question was up
     }
     // Back refuses: the asker learns the answer instead of waiting for ever.
     return AnswerAuthorization(id, result == 1, result == 1 && dialog.addToList != 0);

@@ -49,20 +49,37 @@ CSnacwire::CSnacwire(CProtocolEventHandler* handler, CMessageQueue* queue, CAppC
 
 CSnacwire::~CSnacwire() {
     m_watchdog.reset();
+    {
+        // From here on queued work does nothing, and a box the engine shows
+        // on one of its loops is ended (its answer is dropped): the box may
+        // wait for a user who is gone, and its handler holds this engine.
+        EngineGuard guard(m_lock);
+        m_closing = true;
+        for (DWORD thread : m_boxThreads) PostThreadMessageW(thread, WM_QUIT, 0, 0);
+    }
+    // While the destructor waits for the loops, what other threads send to
+    // this thread's windows is answered: a box being opened over one of
+    // them, or a program handler, may be waiting for that.
+    auto answerSent = [] {
+        MSG message;
+        PeekMessageW(&message, nullptr, WM_NULL, WM_NULL, PM_NOREMOVE);
+    };
     // The socket's events run on the protocol loop: close it there, then
     // drop whatever is still queued for the engine.
     HANDLE closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     m_loop.GetMessageQueue()->AddMessage(this, kCodeShutdown, closed);
-    WaitForSingleObject(closed, INFINITE);
+    while (WaitForSingleObject(closed, 50) == WAIT_TIMEOUT) answerSent();
     CloseHandle(closed);
     m_loop.GetMessageQueue()->UnregisterMessageClient(this);
     // Work that slipped in after the shutdown did nothing (m_closing), but
     // one such call may still be finishing on the protocol loop.
-    WaitForDelivery(m_loop.GetMessageQueue(), INFINITE);
+    while (!WaitForDelivery(m_loop.GetMessageQueue(), 50)) answerSent();
     m_pEventQueue->UnregisterMessageClient(this);
-    // An event being delivered to the engine right now must finish first;
-    // a program loop that is stuck is not waited for long.
-    WaitForDelivery(m_pEventQueue, 2000);
+    // An event being delivered to the engine on the program's loop must
+    // finish before the engine goes, however long the program takes: a
+    // bounded wait would free the engine under it. The engine's own boxes
+    // there have been ended.
+    while (!WaitForDelivery(m_pEventQueue, 50)) answerSent();
     FreeRemovals();
     // Received messages the program never got were dropped with the queue.
     {
@@ -70,7 +87,24 @@ CSnacwire::~CSnacwire() {
         for (ReceivedMessage* message : m_undelivered) delete message;
         m_undelivered.clear();
     }
+    for (CSocket* socket : m_retiredSockets) delete socket;
+    m_retiredSockets.clear();
     ClearPending();
+}
+
+const CICQSettings CSnacwire::GetSettings() const {
+    EngineGuard guard(m_lock);
+    return m_settings;
+}
+
+void CSnacwire::SetSettings(const CICQSettings& settings) {
+    EngineGuard guard(m_lock);
+    m_settings = settings;
+}
+
+void CSnacwire::EditSettings(const std::function<void(CICQSettings&)>& edit) {
+    EngineGuard guard(m_lock);
+    edit(m_settings);
 }
 
 void CSnacwire::Trace(const char16_t* line) const { OutputDebugStringW(line); }
@@ -137,6 +171,7 @@ bool CSnacwire::Send(CICQPacket& packet, unsigned int bufferSize) {
     // A packet goes into the queue whole or not at all; the socket takes
     // from its front as much as it can, now and on each ready-to-send event.
     m_outgoing.insert(m_outgoing.end(), buffer.data(), buffer.data() + size);
+    SecureZeroMemory(buffer.data(), size);  // the sign-on's packets carry the password
     FlushOutgoing();
     return true;
 }
@@ -168,16 +203,53 @@ void CSnacwire::SendPlainSnac(WORD family, WORD subtype, DWORD requestId, const 
     Send(snac);
 }
 
-void CSnacwire::Warning(const CString& text, const CString& caption) {
+bool CSnacwire::Warning(const CString& text, const CString& caption) {
+    HWND owner;
+    {
+        EngineGuard guard(m_lock);
+        owner = m_pContext ? m_pContext->hMainWnd : nullptr;
+        // The innermost first child of the top-most window. Without a
+        // desktop window to start from, the top of the z-order is found
+        // from the main window.
+        HWND desktop = GetDesktopWindow();
+        HWND top = desktop ? GetWindow(desktop, GW_CHILD) : owner ? GetWindow(owner, GW_HWNDFIRST) : nullptr;
+        for (HWND window = top; window; window = GetWindow(window, GW_CHILD)) owner = window;
+    }
+    return ShowBox(owner, text, caption, MB_ICONERROR | MB_TOPMOST) != 0;
+}
+
+bool CSnacwire::OnEngineLoop() const {
+    DWORD thread = GetCurrentThreadId();
+    return thread == m_loop.GetThreadId() || thread == m_programLoopThread.load();
+}
+
+int CSnacwire::ShowBox(HWND owner, const CString& text, const CString& caption, UINT type) {
     EngineGuard guard(m_lock);
-    HWND owner = m_pContext ? m_pContext->hMainWnd : nullptr;
-    for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_CHILD))
-        owner = window;
+    bool endable = OnEngineLoop();
+    if (endable) {
+        if (m_closing) return 0;
+        // The thread's message queue must exist before the destructor may
+        // post to it (a peek makes it).
+        MSG message;
+        PeekMessageW(&message, nullptr, WM_NULL, WM_NULL, PM_NOREMOVE);
+        m_boxThreads.insert(GetCurrentThreadId());
+    }
     // The box is modal and may stay a long time: other threads may use the
-    // engine meanwhile. Callers hold the lock.
+    // engine meanwhile. Callers may hold the lock.
     int depth = m_lock.ReleaseAll();
-    MessageBoxW(owner, text, caption, MB_ICONERROR | MB_TOPMOST);
+    // Sockets given up before the box need not wait for the user either.
+    if (GetCurrentThreadId() == m_loop.GetThreadId()) CloseRetiredSockets();
+    int answer = MessageBoxW(owner, text, caption, type);
     m_lock.Reacquire(depth);
+    if (!endable) return answer;
+    m_boxThreads.erase(m_boxThreads.find(GetCurrentThreadId()));
+    if (!m_closing) return answer;
+    // The destructor ended the box with a quit message, which the box put
+    // back for the loop that would come next: it is not the loop's.
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    return 0;
 }
 
 CString CSnacwire::GetUserAlias() const {

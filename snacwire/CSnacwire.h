@@ -43,6 +43,7 @@ constexpr int kLoginReplyUnreadable = -2;  // the login server answered neither 
 constexpr int kLoginTimedOut = -3;         // a sign-on stage waited too long
 constexpr int kLoginStreamBroken = -4;     // the server's byte stream cannot be framed
 constexpr int kLoginServerListUnreadable = -5;  // not one record of the server list could be read
+constexpr int kLoginProxyUnreachable = -6;      // the connection to the proxy could not be started
 
 class CSnacwire : public CProtocol {
 public:
@@ -66,7 +67,12 @@ public:
     // Sends `text` to the contact `id`.
     virtual int SendMessageW(const WCHAR* id, const WCHAR* text);
 
-    CICQSettings& Settings() { return m_settings; }
+    // The settings are read and changed under the engine's lock: a copy
+    // out, a whole record in, or an edit made under the lock.
+    // (const: a change to the copy would be lost silently)
+    const CICQSettings GetSettings() const;
+    void SetSettings(const CICQSettings& settings);
+    void EditSettings(const std::function<void(CICQSettings&)>& edit);
     // How long one sign-on may take before it is given up (default 60 s).
     void SetSignOnTimeout(DWORD milliseconds) {
         EngineGuard guard(m_lock);
@@ -239,14 +245,21 @@ protected:
     // Socket events (protocol loop thread).
     void OnConnect(int error) override;
     void OnReceive(int error) override;
+    void ReceiveLocked();
     void OnSend(int error) override;
     void OnClose(int error) override;
     // Queued work: 1000 (sign-in, program loop) and the engine's own codes
     // on the protocol loop; everything else goes to CProtocol.
     void OnMessage(DWORD code, void* data) override;
 
-    // The engine's error box: modal, top-most, error icon.
-    void Warning(const CString& text, const CString& caption);
+    // The engine's error box: modal, top-most, error icon. The engine's
+    // lock is let go while it is up, so the caller must look at the state
+    // afresh afterwards; false when the engine began to close meanwhile (the
+    // box was ended for it): the caller then returns without acting.
+    bool Warning(const CString& text, const CString& caption);
+    // A modal box as the engine shows them; on the engine's loops it is
+    // ended when the engine is destroyed, and 0 is returned.
+    int ShowBox(HWND owner, const CString& text, const CString& caption, UINT type);
 
 private:
     friend class SignOnWatchdog;
@@ -263,8 +276,20 @@ private:
 
     void OnLogin(unsigned short status);
     void StartConnect();
-    bool OpenSocket(const CString& host, int port, int& result);
+    // Asks for a connection to `host`; it is made once the current
+    // protocol-loop event lets go of the lock (RunSocketWork), since the
+    // connection manager and the name lookup may block for seconds.
+    void RequestConnect(const CString& host, int port);
+    // Takes the socket out of use; it is closed and freed outside the lock
+    // (RunSocketWork). A requested connection is called off.
     void DropSocket();
+    // Closes the sockets taken out of use and makes the requested
+    // connection; called on the protocol loop without the engine's lock.
+    void RunSocketWork();
+    void CloseRetiredSockets();
+    // Whether the calling thread is one of the loops the engine's boxes may
+    // be ended on (its protocol loop, or the program's loop).
+    bool OnEngineLoop() const;
     // Empties the assembly buffer for a new connection's stream.
     void ResetStream();
     // Makes the assembly buffer hold at least `needed` bytes; false when
@@ -351,6 +376,23 @@ private:
     mutable EngineLock m_lock;
     bool m_closing = false;  // the destructor has begun: queued work does nothing
     CSocket* m_pSocket = nullptr;
+    // Sockets out of use, waiting to be closed outside the lock.
+    std::vector<CSocket*> m_retiredSockets;
+    // A connection asked for and not made yet; `attempt` tells a request
+    // that was called off while it connected.
+    struct ConnectRequest {
+        CString host;
+        int port = 0;
+        int proxyType = 0;
+        CString proxyHost;
+        int proxyPort = 0;
+        DWORD attempt = 0;
+    };
+    std::unique_ptr<ConnectRequest> m_connectRequest;
+    DWORD m_connectAttempt = 0;
+    // Threads showing one of the engine's boxes on the engine's loops.
+    std::multiset<DWORD> m_boxThreads;
+    std::atomic<DWORD> m_programLoopThread{0};
     // Bytes of whole packets the socket has not taken yet; emptied with the
     // connection.
     std::vector<BYTE> m_outgoing;
@@ -374,6 +416,7 @@ private:
     DWORD m_searchTimeout = 30000;
     HWND m_resultWindow = nullptr;
     CICQSettings m_settings;
+    bool m_passwordUnreadable = false;  // the stored password could not be opened
     // The login server's reply, kept per engine (two engines may sign in at once).
     CSRV_COOKIE m_cookie;
     DWORD m_signOnTimeout = 60000;

@@ -101,8 +101,13 @@ unsigned int CCLI_SETxSTATUS::Pack(BYTE* out, unsigned int capacity) {
 void CSnacwire::Family01Receive(const CSNACPacket& snac, const BYTE*, int) {
     switch (snac.subtype) {
     case 0x000B: {  // Server pause: sign off, then on again with the same status
-        Warning(CLocalizationManager::GetString(IDS_SERVER_PAUSE_TEXT),
-                CLocalizationManager::GetString(IDS_SERVER_PAUSE_CAPTION));
+        DWORD signIn = m_signInCount;
+        if (!Warning(CLocalizationManager::GetString(IDS_SERVER_PAUSE_TEXT),
+                     CLocalizationManager::GetString(IDS_SERVER_PAUSE_CAPTION)))
+            return;
+        // A user who signed off (or on anew) while the box was up has
+        // decided already: the paused session is not restarted over that.
+        if (m_signInCount != signIn || m_sessionState == 0) return;
         LogoffLocked();
         Login(m_ownStatus);
         return;

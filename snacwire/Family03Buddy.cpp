@@ -7,9 +7,13 @@ unsigned int CCLI_BUDDYLIST_ADD::Pack(BYTE* out, unsigned int capacity) {
     ByteWriter writer(out, capacity);
     WriteHeaders(writer);
     for (const CString& id : m_ids) {
+        // An identifier whose bytes do not fit the length byte (or do not
+        // convert at all) is left out: an empty name in its place would
+        // register nobody and shift nothing the server could read back.
         char bytes[256];
         int length = id.GetLength() ? WideCharToMultiByte(CP_ACP, 0, id, id.GetLength(), bytes, 255, nullptr, nullptr)
                                     : 0;
+        if (length <= 0) continue;
         writer.Put8(static_cast<BYTE>(length));
         writer.PutBytes(bytes, static_cast<size_t>(length));
     }

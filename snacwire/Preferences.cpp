@@ -8,11 +8,35 @@
 
 namespace {
 
-CTLV TextRecord(WORD type, const CString& text) {
+// The longest text record: no host name, number or password comes near
+// it, and with it the nested collections stay within their 16-bit lengths.
+constexpr int kMaxTextRecord = 4096;
+
+// The longest start of `text` whose UTF-8 bytes and zero fit `limit`, cut
+// between whole characters.
+CString FittingText(const CString& text, int limit) {
+    if (CString::EncodeUTF8(text, nullptr, 0) <= limit) return text;
+    int low = 0, high = text.GetLength();  // low fits, high does not
+    while (high - low > 1) {
+        int middle = (low + high) / 2;
+        if (CString::EncodeUTF8(text.SubString(0, middle), nullptr, 0) <= limit)
+            low = middle;
+        else
+            high = middle;
+    }
+    const WCHAR* units = text;
+    if (low > 0 && units[low - 1] >= 0xD800 && units[low - 1] <= 0xDBFF) --low;  // half a pair
+    return text.SubString(0, low);
+}
+
+CTLV TextRecord(WORD type, const CString& whole) {
+    CString text = FittingText(whole, kMaxTextRecord);
     int size = CString::EncodeUTF8(text, nullptr, 0);  // the bytes and a zero
     std::vector<BYTE> bytes(static_cast<size_t>(size), 0);
     CString::EncodeUTF8(text, bytes.data(), size);
-    return CTLV(type, static_cast<WORD>(size), bytes.data());
+    CTLV record(type, static_cast<WORD>(size), bytes.data());
+    SecureZeroMemory(bytes.data(), bytes.size());  // it may be the password
+    return record;
 }
 
 CTLV NumberRecord(WORD type, int value) {
@@ -22,7 +46,10 @@ CTLV NumberRecord(WORD type, int value) {
 }
 
 CTLV Nested(WORD type, const CTLVCol& records) {
+    // Each text record is bounded, so a collection always fits its length.
+    if (records.GetDataLength() > 0xFFFF) return CTLV(type, static_cast<WORD>(0), nullptr);
     BYTE* block = records.GetBuffer(0);
+    if (!block) return CTLV(type, static_cast<WORD>(0), nullptr);
     CTLV record(type, static_cast<WORD>(records.GetDataLength()), block);
     std::free(block);
     return record;
@@ -68,6 +95,7 @@ CTLVCol CSnacwire::GetPreferences() const {
         account.push_back(CTLV(0x0003, static_cast<WORD>(sealed.cbData), sealed.pbData));
         LocalFree(sealed.pbData);
     }
+    SecureZeroMemory(plain.GetData(), plain.GetDataLength());
     // Without the protection service the password is not stored at all:
     // it is never written in the clear.
 
@@ -95,14 +123,21 @@ void CSnacwire::SetPreferences(const CTLVCol& preferences) {
         if (const CTLV* r = Present(account, 0x0003)) {
             DATA_BLOB in{r->GetDataLength(), r->GetData()};
             DATA_BLOB plain{0, nullptr};
+            m_passwordUnreadable = false;
             if (CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &plain)) {
                 m_settings.password = CString::ImportUTF8(plain.pbData, static_cast<int>(plain.cbData));
                 SecureZeroMemory(plain.pbData, plain.cbData);
                 LocalFree(plain.pbData);
-            } else {
+            } else if (GetLastError() == ERROR_INVALID_DATA) {
                 // A file written without protection: plain UTF-8; the next
                 // save protects it.
                 m_settings.password = Text(*r);
+            } else {
+                // Protected, but not openable here (another user's or
+                // device's key, or no usable key): never taken for plain
+                // text. No password; the sign-in says why.
+                m_settings.password = CString();
+                m_passwordUnreadable = true;
             }
         }
     }

@@ -9,29 +9,44 @@
 #include "snacwire/Family02Location.h"
 
 void CSnacwire::OnMessage(DWORD code, void* data) {
+    if (code == kCodeSignIn || code == kCodeAskAuthorization)
+        m_programLoopThread = GetCurrentThreadId();  // where the program's loop runs the engine's boxes
     if (code == kEventMessage) {
         // Delivered to the program: no longer the engine's to free.
         std::lock_guard<std::mutex> guard(m_undeliveredLock);
         m_undelivered.erase(static_cast<ReceivedMessage*>(data));
     } else if (code >= kCodeSignIn && code != kCodeShutdown) {
-        // The engine's own work; none of it runs once shutdown has begun.
+        // The engine's own work; none of it runs once shutdown has begun,
+        // but what a message carries is still the engine's to free.
         EngineGuard guard(m_lock);
-        if (m_closing) return;
+        if (m_closing) {
+            if (code == kCodeRemoveContact) delete static_cast<CICQCLItem*>(data);
+            if (code == kCodeFreeGroup) {
+                m_removedGroups.remove(static_cast<CICQCLGroup*>(data));
+                delete static_cast<CICQCLGroup*>(data);
+            }
+            return;
+        }
     }
     switch (code) {
     case kCodeSignIn:
         OnLogin(static_cast<unsigned short>(reinterpret_cast<uintptr_t>(data) & 0xFFFF));
         return;
     case kCodeLogoff: {
-        EngineGuard guard(m_lock);
-        LogoffLocked();
+        {
+            EngineGuard guard(m_lock);
+            LogoffLocked();
+        }
+        RunSocketWork();
         return;
     }
     case kCodeConnect:
         StartConnect();
+        RunSocketWork();
         return;
     case kCodeCheckStall:
         CheckStall();
+        RunSocketWork();
         return;
     case kCodeShutdown: {
         {
@@ -39,6 +54,7 @@ void CSnacwire::OnMessage(DWORD code, void* data) {
             m_closing = true;
             DropSocket();
         }
+        CloseRetiredSockets();
         // Signalled only once the lock is let go: the destructor may go on
         // (and destroy the lock) the moment it sees this.
         SetEvent(static_cast<HANDLE>(data));
@@ -66,12 +82,15 @@ void CSnacwire::OnMessage(DWORD code, void* data) {
 }
 
 void CSnacwire::OnConnect(int error) {
-    EngineGuard guard(m_lock);
-    if (error == 0) {
-        Trace(u"Start CSnacwire::OnConnect\n");
-        return;
+    {
+        EngineGuard guard(m_lock);
+        if (error == 0) {
+            Trace(u"Start CSnacwire::OnConnect\n");
+            return;
+        }
+        FailSignIn(error);
     }
-    FailSignIn(error);
+    RunSocketWork();
 }
 
 void CSnacwire::OnSend(int error) {
@@ -111,6 +130,13 @@ bool CSnacwire::GrowAssembly(DWORD needed) {
 void CSnacwire::OnReceive(int error) {
     Trace(u"Start CSnacwire::OnReceive\n");
     if (error) return;
+    ReceiveLocked();
+    // A connection the frames asked for (or gave up) is made (or closed)
+    // outside the lock.
+    RunSocketWork();
+}
+
+void CSnacwire::ReceiveLocked() {
     EngineGuard guard(m_lock);
     // Take everything the socket holds: it may buffer more than one batch fits.
     while (m_pSocket) {
@@ -185,15 +211,23 @@ void CSnacwire::Channel4Receive(const BYTE* frame, int available) {
     const CTLV* reason = tlvs.GetTLV(0x0009);
     if (!reason) return;
     bool elsewhere = reason->GetDataLength() >= 2 && CBuffer::Unpack16(reason->GetData()) == 0x0001;
-    Warning(CLocalizationManager::GetString(elsewhere ? IDS_OTHER_LOGIN_TEXT : IDS_DISCONNECTED_TEXT),
-            CLocalizationManager::GetString(elsewhere ? IDS_OTHER_LOGIN_CAPTION : IDS_DISCONNECTED_CAPTION));
+    DWORD signIn = m_signInCount;
+    if (!Warning(CLocalizationManager::GetString(elsewhere ? IDS_OTHER_LOGIN_TEXT : IDS_DISCONNECTED_TEXT),
+                 CLocalizationManager::GetString(elsewhere ? IDS_OTHER_LOGIN_CAPTION : IDS_DISCONNECTED_CAPTION)))
+        return;
+    // The session the server closed may have been ended (or followed by a
+    // new sign-in) while the box was up: only that session is closed.
+    if (m_signInCount != signIn || m_sessionState == 0) return;
     LogoffLocked();  // says goodbye, then closes
 }
 
 void CSnacwire::OnClose(int) {
     Trace(u"Start CSnacwire::OnClose\n");
-    EngineGuard guard(m_lock);
-    EndSession(kLoginSessionClosed);
+    {
+        EngineGuard guard(m_lock);
+        EndSession(kLoginSessionClosed);
+    }
+    RunSocketWork();
 }
 
 int CSnacwire::Logoff() {
@@ -202,8 +236,13 @@ int CSnacwire::Logoff() {
         m_loop.GetMessageQueue()->AddMessage(this, kCodeLogoff, nullptr);
         return 1;
     }
-    EngineGuard guard(m_lock);
-    return LogoffLocked();
+    int result;
+    {
+        EngineGuard guard(m_lock);
+        result = LogoffLocked();
+    }
+    RunSocketWork();
+    return result;
 }
 
 int CSnacwire::LogoffLocked(bool goodbye) {

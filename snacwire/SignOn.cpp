@@ -48,11 +48,10 @@ void CSnacwire::OnLogin(unsigned short status) {
         m_ownStatus = status;
         Post(kEventMenuChanged);
         if (m_settings.uin.GetLength() == 0 || m_settings.password.GetLength() == 0) {
-            HWND owner = m_pContext ? m_pContext->hOwnerWnd : nullptr;
-            int depth = m_lock.ReleaseAll();
-            MessageBoxW(owner, CLocalizationManager::GetString(IDS_NO_ACCOUNT_TEXT),
-                        CLocalizationManager::GetString(IDS_NO_ACCOUNT_CAPTION), MB_ICONERROR);
-            m_lock.Reacquire(depth);
+            bool unreadable = m_passwordUnreadable && m_settings.password.GetLength() == 0;
+            ShowBox(m_pContext ? m_pContext->hOwnerWnd : nullptr,
+                    CLocalizationManager::GetString(unreadable ? IDS_PASSWORD_UNREADABLE_TEXT : IDS_NO_ACCOUNT_TEXT),
+                    CLocalizationManager::GetString(IDS_NO_ACCOUNT_CAPTION), MB_ICONERROR);
             return;
         }
         ClearPending();
@@ -73,39 +72,26 @@ void CSnacwire::OnLogin(unsigned short status) {
     }
 }
 
-bool CSnacwire::OpenSocket(const CString& host, int port, int& result) {
+void CSnacwire::RequestConnect(const CString& host, int port) {
     DropSocket();
     ResetStream();  // a new connection's stream starts empty
-    CMessageQueue* queue = m_loop.GetMessageQueue();
-    std::unique_ptr<CSocket> socket;
-    const WCHAR* proxyHost = m_settings.proxyHost;
-    UINT proxyPort = static_cast<UINT>(m_settings.proxyPort);
-    switch (m_settings.proxyType) {
-    case kProxyHttp: socket = std::make_unique<CHTTPProxySocket>(this, proxyHost, proxyPort, queue); break;
-    case kProxySocks4: socket = std::make_unique<CSOCKS4ProxySocket>(this, proxyHost, proxyPort, queue); break;
-    case kProxySocks5: socket = std::make_unique<CSOCKS5ProxySocket>(this, proxyHost, proxyPort, queue); break;
-    default: socket = std::make_unique<CSocket>(this, queue); break;
-    }
-    result = socket->Create(0, 1, nullptr);
-    if (result == 0) result = socket->Connect(host, static_cast<UINT>(port));
-    if (result != 0 && result != kConnectInProgress) {
-        socket->Close();
-        return false;
-    }
-    m_pSocket = socket.release();
+    auto request = std::make_unique<ConnectRequest>();
+    request->host = host;
+    request->port = port;
+    request->proxyType = m_settings.proxyType;
+    request->proxyHost = m_settings.proxyHost;
+    request->proxyPort = m_settings.proxyPort;
+    request->attempt = ++m_connectAttempt;
+    m_connectRequest = std::move(request);
     m_stageStarted = GetTickCount();
     m_watching = true;
-    return true;
 }
 
 void CSnacwire::StartConnect() {
     EngineGuard guard(m_lock);
     if (m_sessionState != 1 || m_loginStage != 0) return;  // logged off, or already under way
-    int result = 0;
-    if (OpenSocket(m_settings.serverHost, m_settings.serverPort, result))
-        m_loginStage = 1;
-    else
-        FailSignIn(result);
+    RequestConnect(m_settings.serverHost, m_settings.serverPort);
+    m_loginStage = 1;
 }
 
 void CSnacwire::ResetStream() {
@@ -117,10 +103,67 @@ void CSnacwire::ResetStream() {
 
 void CSnacwire::DropSocket() {
     m_outgoing.clear();  // what the old connection did not take is not for the next
+    m_connectRequest.reset();
+    ++m_connectAttempt;  // a connection being made right now is not wanted either
     if (!m_pSocket) return;
-    m_pSocket->Close();
-    delete m_pSocket;
+    m_retiredSockets.push_back(m_pSocket);
     m_pSocket = nullptr;
+}
+
+void CSnacwire::CloseRetiredSockets() {
+    std::vector<CSocket*> retired;
+    {
+        EngineGuard guard(m_lock);
+        retired.swap(m_retiredSockets);
+    }
+    // A close may wait for the socket worker; nobody waits for it here.
+    for (CSocket* socket : retired) {
+        socket->Close();
+        delete socket;
+    }
+}
+
+void CSnacwire::RunSocketWork() {
+    for (;;) {
+        CloseRetiredSockets();
+        std::unique_ptr<ConnectRequest> request;
+        {
+            EngineGuard guard(m_lock);
+            request = std::move(m_connectRequest);
+        }
+        if (!request) return;
+        // The connection manager and the name lookups (the server's, or the
+        // proxy's) may take seconds: the lock is free meanwhile, and the
+        // state is looked at again afterwards.
+        CMessageQueue* queue = m_loop.GetMessageQueue();
+        std::unique_ptr<CSocket> socket;
+        UINT proxyPort = static_cast<UINT>(request->proxyPort);
+        switch (request->proxyType) {
+        case kProxyHttp: socket = std::make_unique<CHTTPProxySocket>(this, request->proxyHost, proxyPort, queue); break;
+        case kProxySocks4: socket = std::make_unique<CSOCKS4ProxySocket>(this, request->proxyHost, proxyPort, queue); break;
+        case kProxySocks5: socket = std::make_unique<CSOCKS5ProxySocket>(this, request->proxyHost, proxyPort, queue); break;
+        default: socket = std::make_unique<CSocket>(this, queue); break;
+        }
+        int result = socket->Create(0, 1, nullptr);
+        if (result == 0) result = socket->Connect(request->host, static_cast<UINT>(request->port));
+        bool started = result == 0 || result == kConnectInProgress;
+        // A proxy socket's 2 means the proxy could not be reached; the
+        // program must not take it for the login server's code 2.
+        if (!started && request->proxyType != kProxyNone && result == CProxySocket::kConnectFailed)
+            result = kLoginProxyUnreachable;
+        EngineGuard guard(m_lock);
+        if (m_closing || request->attempt != m_connectAttempt || m_sessionState != 1) {
+            m_retiredSockets.push_back(socket.release());  // called off meanwhile
+            continue;
+        }
+        if (!started) {
+            m_retiredSockets.push_back(socket.release());
+            FailSignIn(result);
+            continue;
+        }
+        m_pSocket = socket.release();
+        m_stageStarted = GetTickCount();
+    }
 }
 
 void CSnacwire::FailSignIn(int result) {
@@ -161,6 +204,9 @@ void CSnacwire::SignOnFrame(const BYTE* frame, int available) {
         Trace(u"Send CLI_IDENT\n");
         CCLI_IDENT ident(0, m_uin, m_password);
         Send(ident);
+        // The password is not needed again for this sign-in: its copy goes.
+        SecureZeroMemory(static_cast<WCHAR*>(m_password), sizeof(WCHAR) * static_cast<size_t>(m_password.GetLength()));
+        m_password = CString();
         SetStage(2);
         return;
     }
@@ -175,11 +221,8 @@ void CSnacwire::SignOnFrame(const BYTE* frame, int available) {
             Trace(u"Disconnect\n");
             DropSocket();
             Trace(u"Connect to BOS server\n");
-            int result = 0;
-            if (OpenSocket(m_cookie.host, m_cookie.port, result))
-                SetStage(3);
-            else
-                FailSignIn(result);
+            RequestConnect(m_cookie.host, m_cookie.port);
+            SetStage(3);
             return;
         }
         CSRV_AUTH_FAILED failed;
@@ -196,8 +239,9 @@ void CSnacwire::SignOnFrame(const BYTE* frame, int available) {
         m_watching = false;
         m_sessionState = 0;
         DWORD signIn = m_signInCount;
-        Warning(failed.hasCode ? AuthFailureText(failed.code) : CString(),
-                CLocalizationManager::GetString(IDS_AUTH_FAILED_CAPTION));
+        if (!Warning(failed.hasCode ? AuthFailureText(failed.code) : CString(),
+                     CLocalizationManager::GetString(IDS_AUTH_FAILED_CAPTION)))
+            return;
         if (m_signInCount != signIn) return;  // a newer sign-in reports for itself
         Post(kEventLogin, reinterpret_cast<void*>(static_cast<intptr_t>(code)));
         Post(kEventMenuChanged);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/runtime/Handles.h"
+#include "platform/runtime/Threads.h"
 
 const GUID IID_DestNetInternet = {0x436EF144, 0xB4FB, 0x4863, {0xA0, 0x41, 0x8F, 0x90, 0x5A, 0x62, 0xC5, 0x72}};
 
@@ -20,6 +21,8 @@ struct DataConnection {
     bool requested = false;  // guarded by lock, with the two below
     CONNMGR_CONNECTIONINFO lastInfo{};
     DWORD lastTimeout = 0;
+    HANDLE gate = nullptr;  // guarded by lock
+    std::atomic<DWORD> waiting{0};
 };
 
 DataConnection& Device() {
@@ -34,11 +37,18 @@ HRESULT ConnMgrEstablishConnectionSync(CONNMGR_CONNECTIONINFO* info, HANDLE* con
     if (!info || !connection || info->cbSize != sizeof(CONNMGR_CONNECTIONINFO)) return E_INVALIDARG;
     DataConnection& device = Device();
     ++device.requests;
+    HANDLE gate = nullptr;
     {
         std::lock_guard<std::mutex> guard(device.lock);
         device.requested = true;
         device.lastInfo = *info;
         device.lastTimeout = timeout;
+        gate = device.gate;
+    }
+    if (gate) {
+        ++device.waiting;
+        WaitForSingleObject(gate, timeout);
+        --device.waiting;
     }
     *connection = platform::RegisterHandle(std::make_shared<ConnectionObject>());
     DWORD now = device.status.load();
@@ -59,6 +69,13 @@ HRESULT ConnMgrReleaseConnection(HANDLE connection, LONG) {
 }
 
 void SetDataConnectionStatus(DWORD status) { Device().status.store(status); }
+
+void SetDataConnectionGate(HANDLE gate) {
+    std::lock_guard<std::mutex> guard(Device().lock);
+    Device().gate = gate;
+}
+
+DWORD GetDataConnectionWaiting() { return Device().waiting.load(); }
 
 DWORD GetDataConnectionRequestCount() { return Device().requests.load(); }
 

@@ -86,3 +86,9 @@ HRESULT ConnMgrReleaseConnection(HANDLE connection, LONG cache);
 void SetDataConnectionStatus(DWORD status);
 DWORD GetDataConnectionRequestCount();
 BOOL GetLastDataConnectionRequest(CONNMGR_CONNECTIONINFO* info, DWORD* timeout);
+// While `gate` (an event) is set, each request waits for it to be signalled,
+// at most its time-out, as a slow link would keep it; null answers at once.
+// Reset the gate before closing the event. GetDataConnectionWaiting: how
+// many requests wait at the gate now.
+void SetDataConnectionGate(HANDLE gate);
+DWORD GetDataConnectionWaiting();

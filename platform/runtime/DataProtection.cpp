@@ -1,5 +1,6 @@
 #include "platform/runtime/DataProtection.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -16,16 +17,26 @@ namespace {
 const BYTE kMagic[4] = {'Z', 'D', 'P', '1'};
 constexpr size_t kHeader = sizeof kMagic + crypto_secretbox_NONCEBYTES;
 
+// The folder of the user's key; empty when the environment names no
+// folder of the user's own (no shared fallback such as /tmp, where another
+// user could plant a key).
 std::string KeyPath() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (config && *config) {
-        base = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : "/tmp") + "/.config";
-    }
-    return base + "/zavo";
+    if (config && config[0] == '/') return std::string(config) + "/zavo";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.config/zavo";
+    return std::string();
+}
+
+// Reads the key from an open key file, refusing one that is not a plain
+// file of the user's own that nobody else may read or write.
+bool ReadKey(int fd, BYTE key[crypto_secretbox_KEYBYTES]) {
+    struct stat status;
+    if (::fstat(fd, &status) != 0) return false;
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & 077) != 0 ||
+        status.st_size != static_cast<off_t>(crypto_secretbox_KEYBYTES))
+        return false;
+    return ::read(fd, key, crypto_secretbox_KEYBYTES) == ssize_t(crypto_secretbox_KEYBYTES);
 }
 
 // The user's key: 32 random bytes in a file only the user may read,
@@ -35,26 +46,29 @@ bool LoadKey(BYTE key[crypto_secretbox_KEYBYTES]) {
     std::lock_guard<std::mutex> guard(lock);
     if (sodium_init() < 0) return false;
     std::string folder = KeyPath();
+    if (folder.empty()) return false;
     std::string file = folder + "/protection.key";
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT) {
         std::string parent = folder.substr(0, folder.rfind('/'));
         ::mkdir(parent.c_str(), 0700);
         ::mkdir(folder.c_str(), 0700);
         BYTE fresh[crypto_secretbox_KEYBYTES];
         randombytes_buf(fresh, sizeof fresh);
-        int out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (out >= 0) {
             bool written = ::write(out, fresh, sizeof fresh) == ssize_t(sizeof fresh);
             ::close(out);
             if (!written) ::unlink(file.c_str());
         }
         sodium_memzero(fresh, sizeof fresh);
-        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);  // another process may have won the race
-        if (fd < 0) return false;
+        // Another process may have won the race: its file is checked alike.
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     }
-    bool ok = ::read(fd, key, crypto_secretbox_KEYBYTES) == ssize_t(crypto_secretbox_KEYBYTES);
+    if (fd < 0) return false;
+    bool ok = ReadKey(fd, key);
     ::close(fd);
+    if (!ok) sodium_memzero(key, crypto_secretbox_KEYBYTES);
     return ok;
 }
 
@@ -71,6 +85,10 @@ BOOL CryptProtectData(const DATA_BLOB* in, LPCWSTR, const DATA_BLOB*, void*, voi
     if (!LoadKey(key)) return Fail(ERROR_ACCESS_DENIED);
     size_t size = kHeader + crypto_secretbox_MACBYTES + in->cbData;
     BYTE* sealed = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, size));
+    if (!sealed) {
+        sodium_memzero(key, sizeof key);
+        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
     std::memcpy(sealed, kMagic, sizeof kMagic);
     BYTE* nonce = sealed + sizeof kMagic;
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
@@ -91,12 +109,16 @@ BOOL CryptUnprotectData(const DATA_BLOB* in, LPWSTR* description, const DATA_BLO
     if (!LoadKey(key)) return Fail(ERROR_ACCESS_DENIED);
     size_t size = in->cbData - kHeader - crypto_secretbox_MACBYTES;
     BYTE* plain = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, size ? size : 1));
+    if (!plain) {
+        sodium_memzero(key, sizeof key);
+        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
     int opened = crypto_secretbox_open_easy(plain, in->pbData + kHeader, in->cbData - kHeader,
                                             in->pbData + sizeof kMagic, key);
     sodium_memzero(key, sizeof key);
     if (opened != 0) {
         LocalFree(plain);
-        return Fail(ERROR_INVALID_DATA);
+        return Fail(ERROR_DECRYPTION_FAILED);  // protected, but not with this user's key
     }
     out->cbData = static_cast<DWORD>(size);
     out->pbData = plain;

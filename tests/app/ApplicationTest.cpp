@@ -140,19 +140,20 @@ protected:
         return application;
     }
     void UseServer(CApplication& application) {
-        CICQSettings& account = application.Protocol().Settings();
-        account.uin = CString(u"111111");
-        account.password = CString(u"secret");
-        account.serverHost = CString(u"127.0.0.1");
-        account.serverPort = server.LoginPort();
+        application.Protocol().EditSettings([&](CICQSettings& account) {
+            account.uin = CString(u"111111");
+            account.password = CString(u"secret");
+            account.serverHost = CString(u"127.0.0.1");
+            account.serverPort = server.LoginPort();
+        });
     }
     void SignInPeer() {
         peerLoop = std::make_unique<CMessageLoop>();
         peer = std::make_unique<CSnacwire>(&peerEvents, peerLoop->GetMessageQueue(), &peerContext);
-        peer->Settings().uin = CString(u"222222");
-        peer->Settings().password = CString(u"other");
-        peer->Settings().serverHost = CString(u"127.0.0.1");
-        peer->Settings().serverPort = server.LoginPort();
+        peer->EditSettings([&](CICQSettings& settings) { settings.uin = CString(u"222222"); });
+        peer->EditSettings([&](CICQSettings& settings) { settings.password = CString(u"other"); });
+        peer->EditSettings([&](CICQSettings& settings) { settings.serverHost = CString(u"127.0.0.1"); });
+        peer->EditSettings([&](CICQSettings& settings) { settings.serverPort = server.LoginPort(); });
         peer->Login(0);
         ASSERT_TRUE(WaitUntil([&] {
             std::lock_guard<std::mutex> guard(peerEvents.lock);
@@ -328,8 +329,8 @@ TEST_F(ApplicationTest, SignsInReceivesAndRemembersEverythingAtTheNextStart) {
     }
     // The next start finds the account and the options where they were left.
     auto again = Start();
-    EXPECT_EQ(again->Protocol().Settings().uin, CString(u"111111"));
-    EXPECT_EQ(again->Protocol().Settings().serverPort, int(server.LoginPort()));
+    EXPECT_EQ(again->Protocol().GetSettings().uin, CString(u"111111"));
+    EXPECT_EQ(again->Protocol().GetSettings().serverPort, int(server.LoginPort()));
     EXPECT_FALSE(again->Settings().GetShowGroups());
     SignInFromStatusPopup(*again);
     // Without groups the list has its section headers, in the language's words.
@@ -424,7 +425,7 @@ TEST_F(ApplicationTest, AboutBoxEndsWithItsBackKey) {
 TEST_F(ApplicationTest, AFailedSignInShowsTheBoxFromTheWindowThread) {
     auto application = Start();
     UseServer(*application);
-    application->Protocol().Settings().password = CString(u"wrong");
+    application->Protocol().EditSettings([&](CICQSettings& settings) { settings.password = CString(u"wrong"); });
     DeviceQueueMessageBoxAnswer(IDOK);
     application->Protocol().Login(0);
     // The engine names the cause in its own box; ours follows, owned by the

@@ -159,10 +159,12 @@ protected:
         settings.Read();
         programLoop = std::make_unique<CMessageLoop>();
         engine = std::make_unique<CSnacwire>(&handler, programLoop->GetMessageQueue(), &context);
-        engine->Settings().uin = CString(u"111111");
-        engine->Settings().password = CString(u"secret");
-        engine->Settings().serverHost = CString(u"127.0.0.1");
-        engine->Settings().serverPort = server.LoginPort();
+        engine->EditSettings([&](CICQSettings& s) {
+            s.uin = CString(u"111111");
+            s.password = CString(u"secret");
+            s.serverHost = CString(u"127.0.0.1");
+            s.serverPort = server.LoginPort();
+        });
         handler.SetProtocol(engine.get());
     }
     void TearDown() override {
@@ -177,10 +179,12 @@ protected:
     void SignInPeer() {
         peerLoop = std::make_unique<CMessageLoop>();
         peer = std::make_unique<CSnacwire>(&peerEvents, peerLoop->GetMessageQueue(), &context);
-        peer->Settings().uin = CString(u"222222");
-        peer->Settings().password = CString(u"other");
-        peer->Settings().serverHost = CString(u"127.0.0.1");
-        peer->Settings().serverPort = server.LoginPort();
+        peer->EditSettings([&](CICQSettings& s) {
+            s.uin = CString(u"222222");
+            s.password = CString(u"other");
+            s.serverHost = CString(u"127.0.0.1");
+            s.serverPort = server.LoginPort();
+        });
         peer->Login(0);
         ASSERT_TRUE(WaitUntil([&] {
             std::lock_guard<std::mutex> guard(peerEvents.lock);

@@ -99,20 +99,20 @@ protected:
         smilies.Build(CSettings::SmileyMode::Animated, ProgramFolder());
         programLoop = std::make_unique<CMessageLoop>();
         engine = std::make_unique<CSnacwire>(&handler, programLoop->GetMessageQueue(), &context);
-        engine->Settings().uin = CString(u"111111");
-        engine->Settings().password = CString(u"secret");
-        engine->Settings().serverHost = CString(u"127.0.0.1");
-        engine->Settings().serverPort = server.LoginPort();
+        engine->EditSettings([&](CICQSettings& settings) { settings.uin = CString(u"111111"); });
+        engine->EditSettings([&](CICQSettings& settings) { settings.password = CString(u"secret"); });
+        engine->EditSettings([&](CICQSettings& settings) { settings.serverHost = CString(u"127.0.0.1"); });
+        engine->EditSettings([&](CICQSettings& settings) { settings.serverPort = server.LoginPort(); });
         handler.SetProtocol(engine.get());
         chat = std::make_unique<CChatWindow>(GetModuleHandleW(u"ZavoApp.dll"), settings, history, smilies, *engine,
                                              shell);
 
         peerLoop = std::make_unique<CMessageLoop>();
         peer = std::make_unique<CSnacwire>(&peerEvents, peerLoop->GetMessageQueue(), &context);
-        peer->Settings().uin = CString(u"222222");
-        peer->Settings().password = CString(u"other");
-        peer->Settings().serverHost = CString(u"127.0.0.1");
-        peer->Settings().serverPort = server.LoginPort();
+        peer->EditSettings([&](CICQSettings& settings) { settings.uin = CString(u"222222"); });
+        peer->EditSettings([&](CICQSettings& settings) { settings.password = CString(u"other"); });
+        peer->EditSettings([&](CICQSettings& settings) { settings.serverHost = CString(u"127.0.0.1"); });
+        peer->EditSettings([&](CICQSettings& settings) { settings.serverPort = server.LoginPort(); });
     }
     void TearDown() override {
         DeviceSetModalIdleHook(nullptr, nullptr);

@@ -29,10 +29,12 @@ protected:
     }
     void SignInPeer() {
         peer = std::make_unique<CSnacwire>(&peerEvents, peerLoop->GetMessageQueue(), &context);
-        peer->Settings().uin = CString(u"666666");
-        peer->Settings().password = CString(u"peer");
-        peer->Settings().serverHost = CString(u"127.0.0.1");
-        peer->Settings().serverPort = server.LoginPort();
+        peer->EditSettings([&](CICQSettings& s) {
+            s.uin = CString(u"666666");
+            s.password = CString(u"peer");
+            s.serverHost = CString(u"127.0.0.1");
+            s.serverPort = server.LoginPort();
+        });
         peer->Login(0);
         ASSERT_TRUE(peerEvents.WaitForLogin(0));
         for (int i = 0; i < 1000 && peer->GetSessionState() != 2; ++i) Sleep(5);

@@ -96,11 +96,12 @@ void EngineTest::TearDown() {
 
 void EngineTest::MakeEngine() {
     engine = std::make_unique<CSnacwire>(&events, programLoop->GetMessageQueue(), &context);
-    CICQSettings& settings = engine->Settings();
-    settings.uin = CString(u"111111");
-    settings.password = CString(u"secret");
-    settings.serverHost = CString(u"127.0.0.1");
-    settings.serverPort = server.LoginPort();
+    engine->EditSettings([this](CICQSettings& settings) {
+        settings.uin = CString(u"111111");
+        settings.password = CString(u"secret");
+        settings.serverHost = CString(u"127.0.0.1");
+        settings.serverPort = server.LoginPort();
+    });
 }
 
 void EngineTest::SignIn(WORD status) {

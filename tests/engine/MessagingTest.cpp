@@ -65,10 +65,12 @@ protected:
     }
     void SignInPeer() {
         peer = std::make_unique<CSnacwire>(&peerEvents, peerLoop->GetMessageQueue(), &context);
-        peer->Settings().uin = CString(u"222222");
-        peer->Settings().password = CString(u"other");
-        peer->Settings().serverHost = CString(u"127.0.0.1");
-        peer->Settings().serverPort = server.LoginPort();
+        peer->EditSettings([&](CICQSettings& s) {
+            s.uin = CString(u"222222");
+            s.password = CString(u"other");
+            s.serverHost = CString(u"127.0.0.1");
+            s.serverPort = server.LoginPort();
+        });
         peer->Login(0);
         ASSERT_TRUE(peerEvents.WaitForLogin(0));
         ASSERT_TRUE(server.WaitUntilReady("222222"));

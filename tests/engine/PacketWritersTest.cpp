@@ -141,6 +141,15 @@ TEST(PacketWriters, EachPacketByteForByte) {
              return Packed(CCLI_BUDDYLIST_ADD(17, 0x59, ids));
          },
          "2A 02 00 11 00 1A | 00 03 00 04 00 00 00 00 00 59 | 06 31 32 33 34 35 36 | 08 61 69 6D 20 6E 61 6D 65"},
+        {"CCLI_BUDDYLIST_ADD with a name too long for its length byte",
+         [] {
+             // 300 bytes cannot be counted in one byte: the name is left
+             // out, never written as an empty one.
+             static const std::vector<CString> ids{CString(u"123456"), CString(std::u16string(300, u'x').c_str()),
+                                                   CString(u"654321")};
+             return Packed(CCLI_BUDDYLIST_ADD(17, 0x59, ids));
+         },
+         "2A 02 00 11 00 18 | 00 03 00 04 00 00 00 00 00 59 | 06 31 32 33 34 35 36 | 06 36 35 34 33 32 31"},
         {"CCLI_BUDDYLIST_REMOVE",
          [] {
              static const std::vector<CString> ids{CString(u"123456")};

@@ -82,10 +82,12 @@ class RemovalTest : public ServerListTest {
 protected:
     void SignInWith(ProgramSide& program) {
         engine = std::make_unique<CSnacwire>(&program, programLoop->GetMessageQueue(), &context);
-        engine->Settings().uin = CString(u"111111");
-        engine->Settings().password = CString(u"secret");
-        engine->Settings().serverHost = CString(u"127.0.0.1");
-        engine->Settings().serverPort = server.LoginPort();
+        engine->EditSettings([&](CICQSettings& s) {
+            s.uin = CString(u"111111");
+            s.password = CString(u"secret");
+            s.serverHost = CString(u"127.0.0.1");
+            s.serverPort = server.LoginPort();
+        });
         engine->Login(0);
         ASSERT_TRUE(program.WaitForLogin(0));
         for (int i = 0; i < 1000 && engine->GetSessionState() != 2; ++i) Sleep(5);

@@ -100,7 +100,7 @@ TEST(CookieReply, EachParseStartsEmptyAndNeedsEachTlvOnce) {
 
 TEST_F(EngineTest, ASecondSignInAfterARefusalSignsOn) {
     MakeEngine();
-    engine->Settings().password = CString(u"wrong");
+    engine->EditSettings([&](CICQSettings& s) { s.password = CString(u"wrong"); });
     DeviceQueueMessageBoxAnswer(IDOK);
     engine->Login(0);
     ASSERT_TRUE(events.WaitForLogin(5));
@@ -108,7 +108,7 @@ TEST_F(EngineTest, ASecondSignInAfterARefusalSignsOn) {
     // The refused connection is closed by the client, not left to the server.
     ASSERT_TRUE(server.WaitForFrame([](const RecordedFrame& f) { return f.login && f.frame.channel == 1; }));
 
-    engine->Settings().password = CString(u"secret");
+    engine->EditSettings([&](CICQSettings& s) { s.password = CString(u"secret"); });
     engine->Login(0);
     ASSERT_TRUE(events.WaitForLogin(0));
     EXPECT_EQ(server.Accepted(), 3);  // login twice, one session

@@ -118,10 +118,12 @@ protected:
     void SignInSecond() {
         firstSession = server.Session(kUin);
         second = std::make_unique<CSnacwire>(&secondEvents, secondLoop->GetMessageQueue(), &context);
-        second->Settings().uin = CString(u"111111");
-        second->Settings().password = CString(u"secret");
-        second->Settings().serverHost = CString(u"127.0.0.1");
-        second->Settings().serverPort = server.LoginPort();
+        second->EditSettings([&](CICQSettings& s) {
+            s.uin = CString(u"111111");
+            s.password = CString(u"secret");
+            s.serverHost = CString(u"127.0.0.1");
+            s.serverPort = server.LoginPort();
+        });
         second->Login(0);
         ASSERT_TRUE(secondEvents.WaitForLogin(0));
         for (int i = 0; i < 1000 && second->GetSessionState() != 2; ++i) Sleep(5);

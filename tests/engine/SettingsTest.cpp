@@ -1,8 +1,16 @@
 // The engine's stored preferences and its menus.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <cstdlib>
+#include <set>
 
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/TempFolder.h"
+#include "core/CLocalizationManager.h"
+#include "platform/ui/Device.h"
 
 namespace {
 
@@ -17,6 +25,17 @@ CTLVCol Nested(const CTLVCol& preferences, WORD type) {
     const CTLV* block = preferences.GetTLV(type);
     if (block) nested.Unpack(block->GetData(), block->GetDataLength());
     return nested;
+}
+
+// Loads the English strings from a program folder made for the test (the
+// language library is found beside the program).
+void LoadEnglish(const TempFolder& home) {
+    std::filesystem::path built = std::filesystem::path(ZAVO_TEST_PROGRAM_DIR) / "Li" / "English";
+    std::filesystem::path folder = std::filesystem::path(home.Path()) / "Li" / "English";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(built / "libEnglish.so", folder / "libEnglish.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    CLocalizationManager::Init(CString(u"English"));
 }
 
 // Keeps the protection key of these tests in a folder of their own.
@@ -58,8 +77,10 @@ TEST_F(SettingsTest, FreshPreferencesHoldTheDefaultsAndAProtectedPassword) {
 }
 
 TEST_F(SettingsTest, PasswordRoundTripsProtectedAndNeverInTheClear) {
-    engine->Settings().password = CString(u"pässwörd");
-    engine->Settings().proxyType = kProxySocks5;
+    engine->EditSettings([&](CICQSettings& s) {
+        s.password = CString(u"pässwörd");
+        s.proxyType = kProxySocks5;
+    });
     CTLVCol stored = engine->GetPreferences();
     BYTE* block = stored.GetBuffer(0);
     std::string bytes(reinterpret_cast<char*>(block), static_cast<size_t>(stored.GetDataLength()));
@@ -68,10 +89,10 @@ TEST_F(SettingsTest, PasswordRoundTripsProtectedAndNeverInTheClear) {
 
     CSnacwire other(&events, programLoop->GetMessageQueue(), &context);
     other.SetPreferences(stored);
-    EXPECT_EQ(Text(other.Settings().password), u"pässwörd");
-    EXPECT_EQ(Text(other.Settings().uin), u"111111");
-    EXPECT_EQ(other.Settings().proxyType, kProxySocks5);
-    EXPECT_EQ(other.Settings().serverPort, static_cast<int>(server.LoginPort()));
+    EXPECT_EQ(Text(other.GetSettings().password), u"pässwörd");
+    EXPECT_EQ(Text(other.GetSettings().uin), u"111111");
+    EXPECT_EQ(other.GetSettings().proxyType, kProxySocks5);
+    EXPECT_EQ(other.GetSettings().serverPort, static_cast<int>(server.LoginPort()));
 }
 
 TEST_F(SettingsTest, OldPlainPasswordsAndPartialCollectionsAreRead) {
@@ -89,10 +110,10 @@ TEST_F(SettingsTest, OldPlainPasswordsAndPartialCollectionsAreRead) {
         std::free(block);
     }
     engine->SetPreferences(preferences);
-    EXPECT_EQ(engine->Settings().serverPort, 12);
-    EXPECT_EQ(Text(engine->Settings().serverHost), u"127.0.0.1");  // absent: unchanged
-    EXPECT_EQ(Text(engine->Settings().password), u"plain");
-    EXPECT_EQ(Text(engine->Settings().uin), u"111111");
+    EXPECT_EQ(engine->GetSettings().serverPort, 12);
+    EXPECT_EQ(Text(engine->GetSettings().serverHost), u"127.0.0.1");  // absent: unchanged
+    EXPECT_EQ(Text(engine->GetSettings().password), u"plain");
+    EXPECT_EQ(Text(engine->GetSettings().uin), u"111111");
 }
 
 TEST_F(SettingsTest, StatusMenuChecksTheRequestedStatusOnlyWhileSignedOn) {
@@ -119,4 +140,117 @@ TEST_F(SettingsTest, StatusMenuChecksTheRequestedStatusOnlyWhileSignedOn) {
     ASSERT_TRUE(WaitForSnacCount(0x0001, 0x001E, 2));
     for (int i = 0; i < 200 && engine->GetOwnStatus() != 0x0200; ++i) Sleep(5);
     EXPECT_EQ(checked(engine->GetStatusMenu()), std::vector<int>{10});
+}
+
+namespace {
+
+bool StoresAPassword(CSnacwire& engine) {
+    return Nested(engine.GetPreferences(), 0x0003).GetTLV(0x0003) != nullptr;
+}
+
+}  // namespace
+
+TEST_F(SettingsTest, NoKeyIsKeptWithoutAFolderOfTheUsersOwn) {
+    // Neither variable names a folder: no shared fallback (another user
+    // could plant a key there), so the password is not stored at all.
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    bool stored = StoresAPassword(*engine);
+    setenv("HOME", "relative/folder", 1);  // not a folder of its own either
+    bool storedRelative = StoresAPassword(*engine);
+    if (!home.empty()) setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    EXPECT_FALSE(stored);
+    EXPECT_FALSE(storedRelative);
+    EXPECT_TRUE(StoresAPassword(*engine));
+}
+
+TEST_F(SettingsTest, AKeyFileOthersMayReadOrWriteIsRefused) {
+    struct Case {
+        mode_t mode;
+        size_t size;
+        bool usable;
+    } cases[] = {
+        {0600, 32, true}, {0400, 32, true}, {0640, 32, false}, {0604, 32, false},
+        {0620, 32, false}, {0602, 32, false}, {0600, 16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.mode << std::dec << " " << c.size);
+        std::string file = config.Path() + "/zavo/protection.key";
+        std::remove(file.c_str());
+        config.WriteFile("zavo/protection.key", std::string(c.size, 'k'));
+        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        EXPECT_EQ(StoresAPassword(*engine), c.usable);
+        chmod(file.c_str(), 0600);
+    }
+    // A link in the key's place is not followed.
+    std::string file = config.Path() + "/zavo/protection.key";
+    std::remove(file.c_str());
+    config.WriteFile("elsewhere.key", std::string(32, 'k'));
+    chmod((config.Path() + "/elsewhere.key").c_str(), 0600);
+    ASSERT_EQ(symlink((config.Path() + "/elsewhere.key").c_str(), file.c_str()), 0);
+    EXPECT_FALSE(StoresAPassword(*engine));
+}
+
+TEST_F(SettingsTest, APasswordProtectedWithAnotherKeyIsNoPasswordAndTheUserIsTold) {
+    TempFolder home(TempFolder::Home::Set);
+    LoadEnglish(home);
+    CTLVCol stored = engine->GetPreferences();
+    TempFolder otherUser;
+    setenv("XDG_CONFIG_HOME", otherUser.Path().c_str(), 1);
+    engine.reset();
+    MakeEngine();
+    engine->SetPreferences(stored);
+    EXPECT_EQ(Text(engine->GetSettings().password), u"");  // never the sealed bytes read as text
+    DeviceQueueMessageBoxAnswer(IDOK);
+    engine->Login(0);
+    ASSERT_TRUE(events.WaitFor([](const Event& e) { return e.name == "OnMenuChanged"; }));
+    ASSERT_TRUE(WaitForDelivery(programLoop->GetMessageQueue(), 10000));
+    std::vector<DeviceMessageBox> boxes = DeviceShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, Text(CLocalizationManager::GetString(IDS_PASSWORD_UNREADABLE_TEXT)));
+    EXPECT_NE(boxes[0].text, u"");
+    EXPECT_EQ(server.Accepted(), 0);
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    CLocalizationManager::Release();
+}
+
+TEST(Localization, LanguagesAreListedOnceHoweverOftenInitRuns) {
+    TempFolder home(TempFolder::Home::Set);
+    std::filesystem::create_directories(std::filesystem::path(home.Path()) / "Li" / "Russian");
+    LoadEnglish(home);
+    CLocalizationManager::Init(CString(u"Russian"));
+    std::list<CString> languages = CLocalizationManager::GetLanguages();
+    ASSERT_FALSE(languages.empty());
+    std::set<std::u16string> distinct;
+    for (const CString& name : languages) distinct.insert(Text(name));
+    EXPECT_EQ(distinct.size(), languages.size());
+    EXPECT_EQ(distinct, (std::set<std::u16string>{u"English", u"Russian"}));
+    CLocalizationManager::Release();
+}
+
+TEST_F(SettingsTest, TextsTooLongForARecordAreCutAtAWholeCharacter) {
+    // Two host names of 70,000 characters: cut, each record and collection
+    // keeps a true length, and what follows them is still read.
+    std::u16string huge(70000, u'\u044F');  // two UTF-8 bytes each
+    huge[4094 / 2 - 1] = u'\xE9';
+    engine->EditSettings([&](CICQSettings& s) {
+        s.serverHost = CString(huge.c_str());
+        s.proxyHost = CString(huge.c_str());
+        s.proxyPort = 3128;
+        s.proxyType = kProxyHttp;
+    });
+    CTLVCol stored = engine->GetPreferences();
+    CSnacwire other(&events, programLoop->GetMessageQueue(), &context);
+    other.SetPreferences(stored);
+    CICQSettings read = other.GetSettings();
+    std::u16string host = Text(read.serverHost);
+    EXPECT_GT(host.size(), 1000u);
+    EXPECT_LT(host.size(), 4096u);
+    EXPECT_EQ(host, huge.substr(0, host.size()));
+    EXPECT_EQ(Text(read.proxyHost), host);
+    EXPECT_EQ(read.proxyPort, 3128);
+    EXPECT_EQ(read.proxyType, kProxyHttp);
+    EXPECT_EQ(Text(read.password), u"secret");
 }

@@ -85,7 +85,7 @@ TEST_F(EngineTest, RefusedPasswordsShowTheServersReasonAndReportItsCode) {
         events.Clear();
         if (c.forced >= -1) server.ForceLoginError(c.forced);
         MakeEngine();
-        if (c.forced == -2) engine->Settings().password = CString(u"wrong");
+        if (c.forced == -2) engine->EditSettings([&](CICQSettings& s) { s.password = CString(u"wrong"); });
         DeviceQueueMessageBoxAnswer(IDOK);
         engine->Login(0);
         ASSERT_TRUE(events.WaitForLogin(c.result));
@@ -100,7 +100,7 @@ TEST_F(EngineTest, RefusedPasswordsShowTheServersReasonAndReportItsCode) {
 
 TEST_F(EngineTest, EmptyAccountAsksForItAndSendsNothing) {
     MakeEngine();
-    engine->Settings().password = CString();
+    engine->EditSettings([&](CICQSettings& s) { s.password = CString(); });
     DeviceQueueMessageBoxAnswer(IDOK);
     engine->Login(0);
     ASSERT_TRUE(events.WaitFor([](const Event& e) { return e.name == "OnMenuChanged"; }));
@@ -113,7 +113,7 @@ TEST_F(EngineTest, EmptyAccountAsksForItAndSendsNothing) {
 
 TEST_F(EngineTest, ConnectionRefusedIsReportedWithItsCode) {
     MakeEngine();
-    engine->Settings().serverPort = 1;  // nothing listens there
+    engine->EditSettings([](CICQSettings& s) { s.serverPort = 1; });  // nothing listens there
     engine->Login(0);
     ASSERT_TRUE(events.WaitFor([](const Event& e) { return e.name == "OnLogin" && e.value != 0; }));
     for (const Event& e : events.Events()) {
@@ -259,9 +259,11 @@ TEST_F(EngineTest, SignsOnThroughEachProxyType) {
         FakeProxy proxy(c.kind, c.answers);
         proxy.SetRelayTargets({server.LoginPort(), server.SessionPort()});
         MakeEngine();
-        engine->Settings().proxyType = c.proxyType;
-        engine->Settings().proxyHost = CString(u"127.0.0.1");
-        engine->Settings().proxyPort = proxy.Port();
+        engine->EditSettings([&](CICQSettings& s) {
+            s.proxyType = c.proxyType;
+            s.proxyHost = CString(u"127.0.0.1");
+            s.proxyPort = proxy.Port();
+        });
         engine->Login(0);
         ASSERT_TRUE(events.WaitForLogin(0));
         // Both the login and the session connection went through the proxy.

@@ -77,10 +77,12 @@ protected:
     }
     void SignInPeer() {
         peer = std::make_unique<CSnacwire>(&peerEvents, peerLoop->GetMessageQueue(), &context);
-        peer->Settings().uin = CString(u"222222");
-        peer->Settings().password = CString(u"other");
-        peer->Settings().serverHost = CString(u"127.0.0.1");
-        peer->Settings().serverPort = server.LoginPort();
+        peer->EditSettings([&](CICQSettings& s) {
+            s.uin = CString(u"222222");
+            s.password = CString(u"other");
+            s.serverHost = CString(u"127.0.0.1");
+            s.serverPort = server.LoginPort();
+        });
         peer->Login(0);
         ASSERT_TRUE(peerEvents.WaitForLogin(0));
         ASSERT_TRUE(server.WaitUntilReady("222222"));
@@ -121,8 +123,8 @@ TEST_F(UserInfo, SignInFilesOwnDetailsAndFollowsThePrivacyOptions) {
     ASSERT_EQ(own.emails.size(), 2u);
     EXPECT_EQ(Text(engine->GetUserAlias()), u"alice");
     // Authorization byte 0 means the user asks for authorization.
-    EXPECT_EQ(engine->Settings().authorizationRequired, 1);
-    EXPECT_EQ(engine->Settings().webAware, 1);
+    EXPECT_EQ(engine->GetSettings().authorizationRequired, 1);
+    EXPECT_EQ(engine->GetSettings().webAware, 1);
 }
 
 TEST_F(UserInfo, FailedOwnBasicPartChangesNeitherDetailsNorOptions) {
@@ -130,14 +132,16 @@ TEST_F(UserInfo, FailedOwnBasicPartChangesNeitherDetailsNorOptions) {
     server.People().SetDetails(kUin, d);
     server.People().SetFault(DirectoryFault::FailBasic);
     MakeEngine();
-    engine->Settings().authorizationRequired = 0;
-    engine->Settings().webAware = 0;
+    engine->EditSettings([&](CICQSettings& s) {
+        s.authorizationRequired = 0;
+        s.webAware = 0;
+    });
     SignIn();
     // The notes part comes after the failed basic part.
     ASSERT_TRUE(WaitUntil([&] { return engine->GetOwnFullInfo().notes.GetLength() > 0; }));
     EXPECT_EQ(engine->GetOwnFullInfo().nick.GetLength(), 0);
-    EXPECT_EQ(engine->Settings().authorizationRequired, 0);
-    EXPECT_EQ(engine->Settings().webAware, 0);
+    EXPECT_EQ(engine->GetSettings().authorizationRequired, 0);
+    EXPECT_EQ(engine->GetSettings().webAware, 0);
     EXPECT_EQ(Text(engine->GetUserAlias()), u"111111");
 }
 

@@ -73,10 +73,10 @@ class Bot : public CProtocolEventHandler {
 public:
     Bot(const char* uin, uint16_t port, bool echo) : m_echo(echo) {
         m_engine = std::make_unique<CSnacwire>(this, m_loop.GetMessageQueue(), &m_context);
-        m_engine->Settings().uin = Wide(uin);
-        m_engine->Settings().password = Wide(kPassword);
-        m_engine->Settings().serverHost = CString(u"127.0.0.1");
-        m_engine->Settings().serverPort = port;
+        m_engine->EditSettings([&](CICQSettings& settings) { settings.uin = Wide(uin); });
+        m_engine->EditSettings([&](CICQSettings& settings) { settings.password = Wide(kPassword); });
+        m_engine->EditSettings([&](CICQSettings& settings) { settings.serverHost = CString(u"127.0.0.1"); });
+        m_engine->EditSettings([&](CICQSettings& settings) { settings.serverPort = port; });
     }
     ~Bot() { m_engine.reset(); }
     void SignIn(unsigned short status) { m_engine->Login(status); }

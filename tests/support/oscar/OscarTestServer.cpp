@@ -305,9 +305,11 @@ void TestServer::OnLoginFrame(Connection& connection, const Frame& frame) {
     std::optional<int> forced;
     uint16_t error = 0;
     std::string cookie;
+    std::string address = "127.0.0.1:" + std::to_string(sessionPort_);
     {
         std::lock_guard<std::mutex> guard(lock_);
         forced = forcedLoginError_;
+        if (!sessionAddress_.empty()) address = sessionAddress_;
         auto account = accounts_.find(uin);
         if (account == accounts_.end())
             error = 0x0001;  // invalid UIN
@@ -327,7 +329,7 @@ void TestServer::OnLoginFrame(Connection& connection, const Frame& frame) {
     } else if (error) {
         reply.Tlv(0x0004, std::string("http://localhost/error")).Tlv16(0x0008, error);
     } else {
-        reply.Tlv(0x0005, "127.0.0.1:" + std::to_string(sessionPort_)).Tlv(0x0006, cookie);
+        reply.Tlv(0x0005, address).Tlv(0x0006, cookie);
     }
     connection.SendFrame(4, reply.Get());
 }

@@ -136,6 +136,12 @@ public:
     // Answers every identification with this error code instead of checking
     // the password; a negative value answers with a frame carrying no code.
     void ForceLoginError(int code) { forcedLoginError_ = code; }
+    // The session address ("host:port") the login reply hands out instead
+    // of this server's own session listener; empty: its own.
+    void SetSessionAddress(const std::string& address) {
+        std::lock_guard<std::mutex> guard(lock_);
+        sessionAddress_ = address;
+    }
     // Replaces (or adds) the answer to one SNAC; a null responder answers nothing.
     void SetResponder(uint16_t family, uint16_t subtype, Responder responder);
     // The answer to one SNAC as it stands (to wrap it), or null.
@@ -227,6 +233,7 @@ private:
     std::vector<std::shared_ptr<Connection>> connections_;
     std::function<bool(const RecordedFrame&)> drop_, stall_;
     std::optional<int> forcedLoginError_;
+    std::string sessionAddress_;  // guarded by lock_
     std::atomic<bool> splitWrites_{false};
     std::atomic<int> writeDelay_{0};
     std::atomic<int> accepted_{0};
