@@ -344,11 +344,11 @@ bool MenuBarTakesKey(bool down, UINT key) {
 bool MenuBarTakesStylus(bool down, bool, POINT at) {
     const ScreenConfig& screen = Screen();
     int top = screen.height - screen.menuBarHeight();
-    bool onPanel = InputPanelUp() && at.y >= top - InputPanelHeight() && at.y < top;
-    if (at.y < top && !onPanel) return false;
+    if (InputPanelTakesStylus(down, at)) return true;
+    if (at.y < top) return false;
     auto bar = ActiveBar();
     if (!bar) return false;
-    if (onPanel || !down) return true;  // the panel's keys type nothing here; moves and lifts end with the bar
+    if (!down) return true;  // moves and lifts end with the bar
     BarGeometry geometry = Geometry(*bar);
     if (geometry.hasInputButton && Inside(geometry.inputButton, at)) {
         SipShowIM(InputPanelUp() ? SIPF_OFF : SIPF_ON);
