@@ -196,6 +196,30 @@ TEST_F(SoftKeyTest, TheActiveWindowsBarTakesTheKeys) {
     EXPECT_FALSE(IsWindow(otherBar));
 }
 
+TEST_F(SoftKeyTest, TheBarTakesTheBackgroundColourItIsGiven) {
+    HWND main = Make(WS_VISIBLE, 0, 26, 240, 268);
+    HWND bar = MakeBar(main, 101);
+    DeviceRunUntilIdle();
+    // A point of the bar away from the captions and the panel button.
+    const int x = 2, y = 318;
+    COLORREF menu = GetSysColor(COLOR_MENU);
+    EXPECT_EQ(DeviceGetPixel(x, y), menu);
+    EXPECT_TRUE(SendMessageW(bar, SHCMBM_SETBKCOLOR, 0, RGB(10, 120, 200)));
+    DeviceRunUntilIdle();
+    EXPECT_EQ(DeviceGetPixel(x, y), RGB(10, 120, 200));
+    // Another window's bar keeps its own colour.
+    HWND other = Make(WS_VISIBLE, 0, 26, 240, 268);
+    MakeBar(other, 103);
+    DeviceRunUntilIdle();
+    EXPECT_EQ(DeviceGetPixel(x, y), menu);
+    DestroyWindow(other);
+    DeviceRunUntilIdle();
+    EXPECT_EQ(DeviceGetPixel(x, y), RGB(10, 120, 200));
+    EXPECT_TRUE(SendMessageW(bar, SHCMBM_SETBKCOLOR, 0, CLR_DEFAULT));
+    DeviceRunUntilIdle();
+    EXPECT_EQ(DeviceGetPixel(x, y), menu);
+}
+
 TEST_F(SoftKeyTest, AMissingResourceOrParentFailsTheBar) {
     HWND main = Make(WS_VISIBLE, 0, 26, 240, 268);
     EXPECT_EQ(MakeBar(main, 999), nullptr);
