@@ -1,17 +1,21 @@
 // The WinINet subset over libcurl: HttpSendRequestW performs the whole
 // exchange with one easy handle and keeps the answer (status, headers,
 // body) on the request handle, which InternetReadFile then hands out in
-// pieces.
+// pieces. Closing a handle from another thread cuts its exchange short (or
+// those of the requests under a closed connection or session): the
+// exchange runs on a multi handle that the close wakes.
 #include "platform/runtime/Internet.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/Handles.h"
 #include "platform/runtime/Paths.h"
@@ -31,6 +35,7 @@ class InternetObject : public platform::KernelObject {
 public:
     std::mutex m_lock;
     TimeOuts m_timeOuts;
+    std::atomic<bool> m_closed{false};  // set by InternetCloseHandle, never under m_lock
 };
 
 class Session : public InternetObject {
@@ -50,6 +55,7 @@ public:
 class Request : public InternetObject {
 public:
     std::shared_ptr<Session> m_session;
+    std::shared_ptr<Connection> m_connection;  // none for InternetOpenUrlW
     std::string m_url;
     std::string m_verb = "GET";
     DWORD m_flags = 0;
@@ -60,6 +66,78 @@ public:
     std::string m_body;
     size_t m_read = 0;
 };
+
+// The exchanges in progress, so that a close on any thread can wake them
+// to look at their handles. The lock guards only this list (a wake-up is
+// a write to curl's own pipe).
+struct Exchanges {
+    std::mutex lock;
+    std::vector<CURLM*> active;
+};
+
+Exchanges& InFlight() {
+    static Exchanges* exchanges = new Exchanges;  // lives until the process ends
+    return *exchanges;
+}
+
+void WakeExchanges() {
+    Exchanges& exchanges = InFlight();
+    std::lock_guard<std::mutex> guard(exchanges.lock);
+    for (CURLM* multi : exchanges.active) curl_multi_wakeup(multi);
+}
+
+bool Cancelled(const Request& request) {
+    return request.m_closed || (request.m_connection && request.m_connection->m_closed) ||
+           (request.m_session && request.m_session->m_closed);
+}
+
+// Runs the easy handle to its end, unless the request's handle (or its
+// connection's or session's) is closed meanwhile: then CURLE_ABORTED_BY_CALLBACK.
+CURLcode RunExchange(CURL* curl, const Request& request) {
+    CURLM* multi = curl_multi_init();
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    curl_multi_add_handle(multi, curl);
+    {
+        std::lock_guard<std::mutex> guard(InFlight().lock);
+        InFlight().active.push_back(multi);
+    }
+    CURLcode result = CURLE_OK;
+    bool finished = false;
+    while (!finished) {
+        if (Cancelled(request)) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        int running = 0;
+        CURLMcode code = curl_multi_perform(multi, &running);
+        if (code != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE) {
+                result = message->data.result;
+                finished = true;
+            }
+        }
+        if (!finished && running == 0) {
+            result = CURLE_GOT_NOTHING;
+            finished = true;
+        }
+        // Sleeps until the socket has news, a close wakes it, or a second
+        // passes (curl's own time-outs are checked on each round).
+        if (!finished) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    {
+        std::lock_guard<std::mutex> guard(InFlight().lock);
+        auto& active = InFlight().active;
+        active.erase(std::find(active.begin(), active.end(), multi));
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return result;
+}
 
 std::string Utf8(LPCWSTR text, DWORD length = DWORD(-1)) {
     if (!text) return {};
@@ -94,6 +172,7 @@ DWORD ErrorOf(CURLcode code) {
     case CURLE_GOT_NOTHING: return ERROR_INTERNET_CONNECTION_ABORTED;
     case CURLE_WEIRD_SERVER_REPLY: return ERROR_HTTP_INVALID_SERVER_RESPONSE;
     case CURLE_WRITE_ERROR: return ERROR_NOT_ENOUGH_MEMORY;
+    case CURLE_ABORTED_BY_CALLBACK: return ERROR_INTERNET_OPERATION_CANCELLED;
     default: return ERROR_INTERNET_INTERNAL_ERROR;
     }
 }
@@ -175,7 +254,7 @@ bool Perform(Request& request, const std::string& extraHeaders, const std::strin
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &request);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, TakeHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &request);
-    CURLcode result = curl_easy_perform(curl);
+    CURLcode result = RunExchange(curl, request);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);
@@ -236,6 +315,7 @@ HINTERNET HttpOpenRequestW(HINTERNET connectionHandle, LPCWSTR verb, LPCWSTR obj
     if (!connection) return nullptr;
     auto request = std::make_shared<Request>();
     request->m_session = connection->m_session;
+    request->m_connection = connection;
     request->m_flags = flags;
     request->m_verb = verb && *verb ? Utf8(verb) : "GET";
     std::string path = object && *object ? Utf8(object) : "/";
@@ -357,6 +437,10 @@ BOOL InternetReadFile(HINTERNET requestHandle, LPVOID buffer, DWORD toRead, LPDW
         return FALSE;
     }
     std::lock_guard<std::mutex> guard(request->m_lock);
+    if (Cancelled(*request)) {
+        SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
+        return FALSE;
+    }
     if (!request->m_sent) {
         SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
         return FALSE;
@@ -387,8 +471,13 @@ BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD len
     }
 }
 
+// Closing a handle ends what runs on it, and on the handles under it, at
+// once: their exchanges wake and give up with ERROR_INTERNET_OPERATION_CANCELLED.
 BOOL InternetCloseHandle(HINTERNET handle) {
-    if (!Lookup<InternetObject>(handle)) return FALSE;
+    auto object = Lookup<InternetObject>(handle);
+    if (!object) return FALSE;
+    object->m_closed = true;
+    WakeExchanges();
     return platform::UnregisterHandle(handle) ? TRUE : FALSE;
 }
 

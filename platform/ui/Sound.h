@@ -15,7 +15,9 @@ constexpr DWORD SND_ALIAS = 0x00010000;
 constexpr DWORD SND_FILENAME = 0x00020000;
 
 // Plays the WAV file `sound` (a platform path; SND_FILENAME), waiting for
-// its end unless SND_ASYNC. A null name or SND_PURGE stops what plays.
+// its end unless SND_ASYNC. SND_LOOP plays it over and over (always
+// asynchronously) until a stop or another sound. A null name or SND_PURGE
+// stops what plays.
 // With SND_NOSTOP nothing starts while a sound plays (FALSE). A file that
 // is missing, cut short or not a WAV the loader knows plays nothing and
 // gives FALSE; there is no default sound to fall back to. Without an audio

@@ -172,6 +172,61 @@ TEST(Internet, AProxyAndAWholeUrlAreHonoured) {
     InternetCloseHandle(session);
 }
 
+// Another thread closes a handle while an exchange waits on a server that
+// stalls: the exchange gives up with ERROR_INTERNET_OPERATION_CANCELLED
+// (the receive time-out is a minute, so a time-out would show as another
+// error), and the server sees the connection go.
+TEST(Internet, ClosingAHandleFromAnotherThreadCutsTheExchangeShort) {
+    enum class Closed { Request, Connection, Session };
+    struct Case {
+        const char* what;
+        Closed closed;
+        bool partBody;  // the server sends the head and part of the body
+        bool wholeUrl;  // InternetOpenUrlW rather than a request
+    };
+    const Case cases[] = {
+        {"the request, while waiting for an answer", Closed::Request, false, false},
+        {"the request, in the middle of the body", Closed::Request, true, false},
+        {"the connection, while waiting for an answer", Closed::Connection, false, false},
+        {"the session, under a whole-URL request", Closed::Session, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PeerServer server;
+        HINTERNET session = InternetOpenW(u"Zavo for PDA", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+        HINTERNET connection = InternetConnectW(session, u"127.0.0.1", server.Port(), nullptr, nullptr,
+                                                INTERNET_SERVICE_HTTP, 0, 0);
+        HINTERNET request = HttpOpenRequestW(connection, u"GET", u"/slow", nullptr, nullptr, nullptr, 0, 0);
+        std::string address = "http://127.0.0.1:" + std::to_string(server.Port()) + "/slow";
+        std::u16string url(address.begin(), address.end());
+        auto pending = std::async(std::launch::async, [&] {
+            bool ok = c.wholeUrl ? InternetOpenUrlW(session, url.c_str(), nullptr, 0, 0, 0) != nullptr
+                                 : HttpSendRequestW(request, nullptr, 0, nullptr, 0) == TRUE;
+            return std::make_pair(ok, ok ? DWORD(0) : GetLastError());
+        });
+        RequestHead(server);
+        if (c.partBody) {
+            server.Send(0, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nthe first few bytes");
+        }
+        HINTERNET closed = c.closed == Closed::Request ? request : c.closed == Closed::Connection ? connection : session;
+        EXPECT_TRUE(InternetCloseHandle(closed));
+        auto [ok, error] = pending.get();
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(error, ERROR_INTERNET_OPERATION_CANCELLED);
+        EXPECT_TRUE(server.WaitForClientClose(0));
+        if (c.closed != Closed::Request) {
+            // What lay under the closed handle is unusable now.
+            DWORD read = 0;
+            char buffer[4];
+            EXPECT_FALSE(InternetReadFile(request, buffer, sizeof buffer, &read));
+            EXPECT_EQ(GetLastError(), ERROR_INTERNET_OPERATION_CANCELLED);
+            InternetCloseHandle(request);
+        }
+        if (c.closed != Closed::Connection) InternetCloseHandle(connection);
+        if (c.closed != Closed::Session) InternetCloseHandle(session);
+    }
+}
+
 TEST(Internet, TheSystemVersionIsTheHandhelds) {
     OSVERSIONINFOW info{};
     info.dwOSVersionInfoSize = sizeof(info);

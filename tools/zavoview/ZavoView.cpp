@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -150,7 +151,10 @@ int main(int argc, char** argv) {
     if (sample) {
         ShowSample();
     } else {
-        std::u16string path(module, module + std::strlen(module));
+        // A relative path means the current folder here; the platform's
+        // LoadLibraryW would look for it beside the program instead.
+        std::string absolute = std::filesystem::absolute(module).string();
+        std::u16string path(absolute.begin(), absolute.end());
         HMODULE library = LoadLibraryW(path.c_str());
         const ZavoDialogResource* resource = library ? FindDialogResource(library, UINT(dialog)) : nullptr;
         if (!resource) {

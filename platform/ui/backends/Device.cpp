@@ -13,6 +13,7 @@
 #include "platform/ui/backends/SoundRecord.h"
 #include "platform/ui/shell/Screen.h"
 #include "platform/ui/shell/ScreenConfig.h"
+#include "platform/ui/shell/ShellChrome.h"
 #include "platform/ui/shell/ShellState.h"
 #include "platform/ui/wm/MessageQueue.h"
 
@@ -125,6 +126,7 @@ void DeviceReset() {
     ClearInput();
     ResetSoundRecord();
     ResetShellState();
+    ResetInputPanel();
     ResetClock();
     ScreenChanged();
 }

@@ -1,4 +1,5 @@
-// Inside the platform layer: DeviceReset forgets the recorded sounds.
+// Inside the platform layer: DeviceReset forgets the recorded sounds and
+// stops what plays.
 #pragma once
 
 namespace platform::ui {

@@ -55,26 +55,25 @@ struct Measurer {
     }
 };
 
-void LayOut(HWND edit, EditState& s) {
-    HFONT font = ControlFont(edit);
-    EditText::Measure measure = [font](const char16_t* text, int count, std::vector<int>& extents) {
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, font);
+// Lays the text out with the control's font: all of it, or (`rewrap`)
+// only the lines an edit touched.
+EditLineRange LayOut(HWND edit, EditState& s, bool rewrap = false) {
+    Measurer m(edit);
+    HDC dc = m.dc;
+    EditText::Measure measure = [dc](const char16_t* text, int count, std::vector<int>& extents) {
         extents.assign(size_t(count), 0);
         SIZE size{};
         GetTextExtentExPointW(dc, text, count, 0, nullptr, extents.data(), &size);
-        SelectObject(dc, old);
-        DeleteDC(dc);
     };
-    {
-        Measurer m(edit);
-        TEXTMETRICW metrics{};
-        GetTextMetricsW(m.dc, &metrics);
-        s.lineHeight = std::max<int>(1, metrics.tmHeight);
-    }
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(m.dc, &metrics);
+    s.lineHeight = std::max<int>(1, metrics.tmHeight);
     RECT area = TextArea(edit);
     bool wrap = MultiLine(s) && !(s.style & WS_HSCROLL);
-    s.text.LayOut(measure, wrap ? int(area.right - area.left) : 0, MultiLine(s), s.style & ES_PASSWORD, s.passwordChar);
+    int width = wrap ? int(area.right - area.left) : 0;
+    bool password = s.style & ES_PASSWORD;
+    return rewrap ? s.text.Rewrap(measure, width, MultiLine(s), password, s.passwordChar)
+                  : s.text.LayOut(measure, width, MultiLine(s), password, s.passwordChar);
 }
 
 int LineX(HWND edit, const EditState& s, int line) {
@@ -131,31 +130,15 @@ void InvalidateLines(HWND edit, const EditState& s, int from, int to) {
     InvalidateRect(edit, &band, TRUE);
 }
 
-// After the text changed: lay it out again, repaint from the first line
-// that differs, keep the caret in view.
-void Refresh(HWND edit, EditState& s, int changedFrom) {
-    std::vector<EditLine> before = s.text.lines();
-    LayOut(edit, s);
+// After the text changed: re-wrap the lines it touched, repaint those
+// (and everything below when lines came or went), keep the caret in view.
+void Refresh(HWND edit, EditState& s) {
+    EditLineRange changed = LayOut(edit, s, true);
     bool scrolled = ShowCaretPosition(edit, s);
-    const std::vector<EditLine>& after = s.text.lines();
-    if (scrolled || !MultiLine(s)) {
+    if (scrolled || !MultiLine(s))
         InvalidateRect(edit, nullptr, TRUE);
-    } else {
-        int first = s.text.LineOf(std::min(changedFrom, s.text.length()));
-        if (first > 0) --first;  // a word may have moved up a line
-        int last = first;
-        size_t common = std::min(before.size(), after.size());
-        if (before.size() != after.size()) {
-            last = -1;
-        } else {
-            last = int(common) - 1;
-            while (last > first && before[size_t(last)].start == after[size_t(last)].start &&
-                   before[size_t(last)].length == after[size_t(last)].length && before[size_t(last)].width == after[size_t(last)].width &&
-                   last > s.text.LineOf(s.text.caret()))
-                --last;
-        }
-        InvalidateLines(edit, s, first, last);
-    }
+    else if (changed.first <= changed.last || changed.moved)
+        InvalidateLines(edit, s, changed.first, changed.moved ? -1 : changed.last);
     UpdateScrollBar(edit, s);
     PlaceCaret(edit, s);
 }
@@ -197,13 +180,12 @@ std::u16string Filter(const EditState& s, std::u16string text) {
 // A change made by the user or by EM_REPLACESEL: EN_MAXTEXT when the limit
 // cut it, EN_UPDATE before the new text shows, EN_CHANGE after.
 bool Replace(HWND edit, EditState& s, const std::u16string& text, bool undoable, bool typing) {
-    int from = s.text.selectionStart();
     bool truncated = false;
     bool changed = s.text.ReplaceSelection(text, undoable, typing, truncated);
     if (truncated) NotifyParent(edit, EN_MAXTEXT);
     if (!changed) return false;
     NotifyParent(edit, EN_UPDATE);
-    Refresh(edit, s, from);
+    Refresh(edit, s);
     NotifyParent(edit, EN_CHANGE);
     return true;
 }
@@ -505,7 +487,7 @@ LRESULT EditMessage(HWND edit, EditState& s, UINT message, WPARAM wParam, LPARAM
         if (!t.CanUndo()) return FALSE;
         NotifyParent(edit, EN_UPDATE);
         t.Undo();
-        Refresh(edit, s, 0);
+        Refresh(edit, s);
         InvalidateRect(edit, nullptr, TRUE);
         NotifyParent(edit, EN_CHANGE);
         return TRUE;
@@ -526,7 +508,7 @@ LRESULT EditMessage(HWND edit, EditState& s, UINT message, WPARAM wParam, LPARAM
         s.passwordChar = char16_t(wParam);
         s.style = wParam ? (s.style | ES_PASSWORD) : (s.style & ~ES_PASSWORD);
         SetWindowLongW(edit, GWL_STYLE, LONG(s.style));
-        Refresh(edit, s, 0);
+        Refresh(edit, s);
         InvalidateRect(edit, nullptr, TRUE);
         return 0;
     case EM_GETPASSWORDCHAR: return (s.style & ES_PASSWORD) ? s.passwordChar : 0;

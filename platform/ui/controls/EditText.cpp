@@ -77,10 +77,10 @@ bool EditText::ReplaceSelection(std::u16string text, bool undoable, bool merge, 
         m_canUndo = true;
     }
     m_typing = merge;
+    Touched(start, end);
     m_text.replace(size_t(start), size_t(end - start), text);
     m_anchor = m_caret = start + int(text.size());
     m_modified = true;
-    m_extentsLine = -1;
     return true;
 }
 
@@ -90,7 +90,12 @@ void EditText::SetText(std::u16string text) {
     m_canUndo = false;
     m_typing = false;
     m_modified = false;
-    m_extentsLine = -1;
+    m_laidOut = false;
+}
+
+void EditText::Touched(int start, int end) {
+    m_keptHead = std::min(m_keptHead, start);
+    m_keptTail = std::min(m_keptTail, length() - end);
 }
 
 bool EditText::Undo() {
@@ -103,56 +108,155 @@ bool EditText::Undo() {
     m_caret = std::min(m_caret, length());
     m_typing = false;
     m_modified = true;
-    m_extentsLine = -1;
+    m_laidOut = false;
     return true;
 }
 
-void EditText::LayOut(const Measure& measure, int wrapWidth, bool multiLine, bool password, char16_t passwordChar) {
-    m_measure = measure;
-    m_password = password;
-    m_passwordChar = passwordChar ? passwordChar : u'*';
-    m_extentsLine = -1;
-    m_lines.clear();
+// One line from the line start `at` of the paragraph [.., end), whose
+// next paragraph starts at `after`. Measures from the line's start only as
+// far as the width reaches, so a line costs its own length, not its
+// paragraph's; `extents` gets the line's units' extents.
+EditLine EditText::WrapLine(int at, int end, int after, std::vector<int>& extents) const {
+    int count = end - at;
+    auto measure = [&](int units) {
+        units = std::min(units, count);
+        // A surrogate pair is measured whole.
+        if (units > 0 && units < count && High(m_text[size_t(at + units) - 1])) ++units;
+        std::u16string shown = m_password ? std::u16string(size_t(units), m_passwordChar) : m_text.substr(size_t(at), size_t(units));
+        extents.clear();
+        if (units > 0) (*m_measure)(shown.c_str(), units, extents);
+        extents.resize(size_t(units), extents.empty() ? 0 : extents.back());
+    };
+    if (count == 0) {
+        extents.clear();
+        return EditLine{at, 0, after, 0};
+    }
+    bool wrapping = m_wrapWidth > 0 && m_multiLine;
+    if (!wrapping) {
+        measure(count);
+        return EditLine{at, count, after, extents.back()};
+    }
+    // Enough units to pass the width, or the rest of the paragraph.
+    int measured = std::min(count, 48);
+    measure(measured);
+    while (int(extents.size()) < count && extents.back() <= m_wrapWidth) {
+        measure(int(extents.size()) * 2);
+    }
+    measured = int(extents.size());
+    int to = count;
+    if (extents.back() > m_wrapWidth) {
+        // The last unit that fits, then back to just after a space.
+        int fits = 0;
+        while (fits < measured && extents[size_t(fits)] <= m_wrapWidth) ++fits;
+        if (fits == 0) fits = 1;
+        if (fits < count && Low(m_text[size_t(at + fits)])) ++fits;
+        int space = fits;
+        while (space > 0 && m_text[size_t(at + space) - 1] != u' ') --space;
+        to = space > 0 ? space : fits;
+        // Spaces hang at the line's end.
+        while (to < count && m_text[size_t(at + to)] == u' ') ++to;
+    }
+    if (to > measured) measure(to);
+    extents.resize(size_t(to));
+    return EditLine{at, to, to < count ? at + to : after, extents.back()};
+}
+
+void EditText::WrapFrom(int at, const std::function<bool(int)>& meets) {
+    int n = length();
     std::vector<int> extents;
-    int n = length(), at = 0;
     while (true) {
         // One paragraph: up to the next line break (or the end).
         int end = at;
-        if (multiLine)
+        if (m_multiLine)
             while (end < n && !Break(m_text[size_t(end)])) ++end;
         else
             end = n;
         int after = end;
         if (after < n) after += (m_text[size_t(after)] == u'\r' && after + 1 < n && m_text[size_t(after) + 1] == u'\n') ? 2 : 1;
-        int count = end - at;
-        std::u16string shown = password ? std::u16string(size_t(count), m_passwordChar) : m_text.substr(size_t(at), size_t(count));
-        extents.clear();
-        if (count) measure(shown.c_str(), count, extents);
-        int from = 0;
-        do {
-            int base = from ? extents[size_t(from) - 1] : 0;
-            int to = count;
-            if (wrapWidth > 0 && multiLine && count && extents[size_t(count) - 1] - base > wrapWidth) {
-                // The last unit that fits, then back to just after a space.
-                int fits = from;
-                while (fits < count && extents[size_t(fits)] - base <= wrapWidth) ++fits;
-                if (fits == from) fits = from + 1;
-                if (fits < count && Low(m_text[size_t(at + fits)])) ++fits;
-                int space = fits;
-                while (space > from && m_text[size_t(at + space) - 1] != u' ') --space;
-                to = space > from ? space : fits;
-                // Spaces hang at the line's end.
-                while (to < count && m_text[size_t(at + to)] == u' ') ++to;
-            }
-            int width = to ? extents[size_t(to) - 1] - base : 0;
-            m_lines.push_back(EditLine{at + from, to - from, to < count ? at + to : after, width});
-            from = to;
-        } while (from < count);
+        int from = at;
+        while (true) {
+            EditLine line = WrapLine(from, end, after, extents);
+            m_lines.push_back(line);
+            m_lineExtents.push_back(extents);
+            if (line.start + line.length >= end) break;
+            from = line.next;
+            if (meets(from)) return;
+        }
         // A text ending in a line break ends with an empty line, made by
         // one more round at the end.
-        if (end >= n) break;
+        if (end >= n) return;
         at = after;
+        if (meets(at)) return;
     }
+}
+
+EditLineRange EditText::LayOut(const Measure& measure, int wrapWidth, bool multiLine, bool password, char16_t passwordChar) {
+    m_measure = &measure;
+    m_wrapWidth = wrapWidth;
+    m_multiLine = multiLine;
+    m_password = password;
+    m_passwordChar = passwordChar ? passwordChar : u'*';
+    m_lines.clear();
+    m_lineExtents.clear();
+    WrapFrom(0, [](int) { return false; });
+    m_measure = nullptr;
+    m_laidOut = true;
+    m_laidOutLength = m_keptHead = m_keptTail = length();
+    return EditLineRange{0, int(m_lines.size()) - 1, true};
+}
+
+EditLineRange EditText::Rewrap(const Measure& measure, int wrapWidth, bool multiLine, bool password, char16_t passwordChar) {
+    if (!m_laidOut || wrapWidth != m_wrapWidth || multiLine != m_multiLine || password != m_password ||
+        (passwordChar ? passwordChar : u'*') != m_passwordChar)
+        return LayOut(measure, wrapWidth, multiLine, password, passwordChar);
+    int n = length(), head = m_keptHead, delta = n - m_laidOutLength;
+    int tailStart = n - m_keptTail;  // unchanged from here on
+    if (head >= n && m_keptTail >= n && delta == 0) return EditLineRange{};
+    std::vector<EditLine> old = std::move(m_lines);
+    std::vector<std::vector<int>> oldExtents = std::move(m_lineExtents);
+    // Where a line starts was decided on the line before it, looking a
+    // unit or two past that start (a CR LF pair, a hanging space): re-wrap
+    // from a line that ends before the change by that much.
+    auto lineIn = [&](int at) {
+        auto found = std::upper_bound(old.begin(), old.end(), at, [](int value, const EditLine& line) { return value < line.start; });
+        return std::max(0, int(found - old.begin()) - 1);
+    };
+    int restart = std::max(0, lineIn(std::max(0, head - 2)) - 1);
+    m_lines.assign(old.begin(), old.begin() + restart);
+    m_lineExtents.clear();
+    m_lineExtents.reserve(old.size() + 4);
+    for (int i = 0; i < restart; ++i) m_lineExtents.push_back(std::move(oldExtents[size_t(i)]));
+    m_measure = &measure;
+    int metAt = -1;  // first old line taken over unchanged
+    // Past the change, a line starting where an old line started (moved by
+    // the change's length) lays out as that line did, and so does the
+    // rest: take the old lines over from there.
+    WrapFrom(old[size_t(restart)].start, [&](int at) {
+        if (at < tailStart) return false;
+        int index = lineIn(at - delta);
+        if (old[size_t(index)].start != at - delta) return false;
+        metAt = index;
+        return true;
+    });
+    m_measure = nullptr;
+    int rewrapped = int(m_lines.size());
+    if (metAt >= 0) {
+        for (size_t i = size_t(metAt); i < old.size(); ++i) {
+            EditLine line = old[i];
+            line.start += delta;
+            line.next += delta;
+            m_lines.push_back(line);
+            m_lineExtents.push_back(std::move(oldExtents[i]));
+        }
+    }
+    m_laidOutLength = m_keptHead = m_keptTail = n;
+    // Re-wrapped lines wholly before the change that came out as they were
+    // need no repaint.
+    int first = restart;
+    while (first < rewrapped && first < int(old.size()) && m_lines[size_t(first)] == old[size_t(first)] &&
+           m_lines[size_t(first)].start + m_lines[size_t(first)].length <= head)
+        ++first;
+    return EditLineRange{first, rewrapped - 1, m_lines.size() != old.size()};
 }
 
 int EditText::LineOf(int at) const {
@@ -170,15 +274,8 @@ std::u16string EditText::Shown(const EditLine& line) const {
 }
 
 const std::vector<int>& EditText::ExtentsOf(int line) const {
-    if (m_extentsLine != line) {
-        m_extents.clear();
-        if (line >= 0 && line < int(m_lines.size()) && m_lines[size_t(line)].length && m_measure) {
-            std::u16string shown = Shown(m_lines[size_t(line)]);
-            m_measure(shown.c_str(), int(shown.size()), m_extents);
-        }
-        m_extentsLine = line;
-    }
-    return m_extents;
+    static const std::vector<int> none;
+    return line >= 0 && line < int(m_lineExtents.size()) ? m_lineExtents[size_t(line)] : none;
 }
 
 int EditText::XOf(int at) const {

@@ -16,6 +16,15 @@ struct EditLine {
     int length = 0;  // units shown (the break is not part of it)
     int next = 0;    // first unit of the next line
     int width = 0;   // pixels
+    bool operator==(const EditLine&) const = default;
+};
+
+// Lines a layout changed: `first`..`last` differ from before (none when
+// last < first); with `moved` the lines below them moved up or down too.
+struct EditLineRange {
+    int first = 0;
+    int last = -1;
+    bool moved = false;
 };
 
 class EditText {
@@ -60,7 +69,13 @@ public:
 
     // Layout: with `wrapWidth` > 0 lines wrap at word boundaries to that
     // width; line breaks (CR LF, LF or CR) always break when `multiLine`.
-    void LayOut(const Measure& measure, int wrapWidth, bool multiLine, bool password, char16_t passwordChar);
+    // `measure` is used only during the call: each line's extents are kept.
+    EditLineRange LayOut(const Measure& measure, int wrapWidth, bool multiLine, bool password, char16_t passwordChar);
+    // The same after edits, re-wrapping only from the line before the
+    // first change until the lines meet the old ones again; the lines
+    // before and after keep their starts (moved by the change's length)
+    // and their measurements. A whole layout when anything else changed.
+    EditLineRange Rewrap(const Measure& measure, int wrapWidth, bool multiLine, bool password, char16_t passwordChar);
     const std::vector<EditLine>& lines() const { return m_lines; }
     int LineOf(int at) const;
     // The shown units of a line (the password character for each unit
@@ -81,12 +96,25 @@ private:
     bool m_typing = false;
     std::u16string m_undoText;
     int m_undoAnchor = 0, m_undoCaret = 0;
+    // Units [0, m_keptHead) and the last m_keptTail units are as they
+    // were at the last layout, when the text was m_laidOutLength long.
+    void Touched(int start, int end);
+    EditLine WrapLine(int at, int end, int after, std::vector<int>& extents) const;
+    // Lays out lines from the line start `at` to the end, or until
+    // `meets` takes over the rest at a line start.
+    void WrapFrom(int at, const std::function<bool(int)>& meets);
+
     std::vector<EditLine> m_lines{EditLine{}};
+    std::vector<std::vector<int>> m_lineExtents{std::vector<int>{}};
     bool m_password = false;
     char16_t m_passwordChar = u'*';
-    Measure m_measure;
-    mutable int m_extentsLine = -1;
-    mutable std::vector<int> m_extents;
+    int m_wrapWidth = 0;
+    bool m_multiLine = false;
+    bool m_laidOut = false;  // the lines belong to the text as it was
+    int m_laidOutLength = 0;
+    int m_keptHead = 0;
+    int m_keptTail = 0;
+    const Measure* m_measure = nullptr;  // only during a layout
 };
 
 }  // namespace platform::ui

@@ -45,24 +45,6 @@ namespace platform::ui {
 int InputPanelHeight() { return Screen().Scaled(80); }
 bool InputPanelUp() { return g_inputPanelUp.load(); }
 
-void DrawInputPanel(HDC dc) {
-    if (!InputPanelUp()) return;
-    const ScreenConfig& screen = Screen();
-    int bottom = screen.height - screen.menuBarHeight(), top = bottom - InputPanelHeight();
-    RECT panel{0, top, screen.width, bottom};
-    FillRect(dc, &panel, GetSysColorBrush(COLOR_BTNFACE));
-    // Four rows of keys, drawn as plain cells: typing comes from the host
-    // keyboard.
-    int rows = 4, columns = 12;
-    int cellWidth = screen.width / columns, cellHeight = InputPanelHeight() / rows;
-    for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < columns; ++column) {
-            RECT cell{column * cellWidth + 1, top + row * cellHeight + 1, (column + 1) * cellWidth - 1,
-                      top + (row + 1) * cellHeight - 1};
-            FillRect(dc, &cell, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
-        }
-}
-
 }  // namespace platform::ui
 
 BOOL SipShowIM(DWORD flags) {

@@ -41,6 +41,7 @@ struct Bar {
     std::vector<SoftKey> keys;
     std::map<UINT, DWORD> overrides;  // key -> SHMBOF_* flags
     int pressed = -1;                 // the key whose popup is open
+    COLORREF background = CLR_DEFAULT;  // SHCMBM_SETBKCOLOR; the menu colour by default
 };
 
 struct Bars {
@@ -208,7 +209,16 @@ LRESULT CALLBACK MenuBarProcedure(HWND window, UINT message, WPARAM wParam, LPAR
         flags = (flags & ~mask) | (value & mask);
         return TRUE;
     }
-    case SHCMBM_SETBKCOLOR: return TRUE;
+    case SHCMBM_SETBKCOLOR: {
+        // lParam is the colour; CLR_DEFAULT (or CLR_NONE) gives the menu colour back.
+        COLORREF colour = COLORREF(lParam);
+        {
+            std::lock_guard<std::mutex> guard(Registry().lock);
+            bar->background = colour == CLR_NONE || colour == CLR_DEFAULT ? CLR_DEFAULT : colour & 0xFFFFFFu;
+        }
+        ScreenChanged();
+        return TRUE;
+    }
     case TB_GETBUTTONINFOW: return ButtonInfo(*bar, wParam, reinterpret_cast<TBBUTTONINFOW*>(lParam), false);
     case TB_SETBUTTONINFOW: {
         LRESULT result = ButtonInfo(*bar, wParam, reinterpret_cast<TBBUTTONINFOW*>(lParam), true);
@@ -344,11 +354,11 @@ bool MenuBarTakesKey(bool down, UINT key) {
 bool MenuBarTakesStylus(bool down, bool, POINT at) {
     const ScreenConfig& screen = Screen();
     int top = screen.height - screen.menuBarHeight();
-    bool onPanel = InputPanelUp() && at.y >= top - InputPanelHeight() && at.y < top;
-    if (at.y < top && !onPanel) return false;
+    if (InputPanelTakesStylus(down, at)) return true;
+    if (at.y < top) return false;
     auto bar = ActiveBar();
     if (!bar) return false;
-    if (onPanel || !down) return true;  // the panel's keys type nothing here; moves and lifts end with the bar
+    if (!down) return true;  // moves and lifts end with the bar
     BarGeometry geometry = Geometry(*bar);
     if (geometry.hasInputButton && Inside(geometry.inputButton, at)) {
         SipShowIM(InputPanelUp() ? SIPF_OFF : SIPF_ON);
@@ -370,15 +380,23 @@ void DrawSoftKeyBar(HDC dc) {
     if (!bar) return;
     std::vector<SoftKey> keys;
     int pressed;
+    COLORREF background;
     {
         std::lock_guard<std::mutex> guard(Registry().lock);
         keys = bar->keys;
         pressed = bar->pressed;
+        background = bar->background;
     }
     const ScreenConfig& screen = Screen();
     BarGeometry geometry = Geometry(*bar);
     RECT area{0, screen.height - screen.menuBarHeight(), screen.width, screen.height};
-    FillRect(dc, &area, GetSysColorBrush(COLOR_MENU));
+    if (background == CLR_DEFAULT) {
+        FillRect(dc, &area, GetSysColorBrush(COLOR_MENU));
+    } else {
+        HBRUSH brush = CreateSolidBrush(background);
+        FillRect(dc, &area, brush);
+        DeleteObject(brush);
+    }
     RECT line{0, area.top, screen.width, area.top + 1};
     FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
     HFONT font = CreateFontW(-screen.Scaled(12), 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, u"Tahoma");

@@ -32,5 +32,10 @@ void DrawInputPanel(HDC dc);
 // The input panel's height, and whether it is up.
 int InputPanelHeight();
 bool InputPanelUp();
+// A stylus event at a screen point: true when it fell on the input panel,
+// whose keys then type into the focus window.
+bool InputPanelTakesStylus(bool down, POINT at);
+// Forgets a pending Shift (a fresh device).
+void ResetInputPanel();
 
 }  // namespace platform::ui

@@ -44,6 +44,10 @@ struct FontSystem {
     // (file, face index, pixel size, embolden) -> font
     std::map<std::tuple<std::string, int, int, bool, LONG>, std::shared_ptr<SizedFont>> cache;
     std::map<std::pair<std::u16string, bool>, std::pair<std::string, int>> matches;
+    // (lower-case face, bold, weight, LOGFONT height) -> font: a font made
+    // for every paint (the navigation bar's, a control's) is resolved
+    // without opening its file again. Emptied with `matches`.
+    std::map<std::tuple<std::u16string, bool, LONG, LONG>, std::shared_ptr<SizedFont>> resolved;
 
     FontSystem() {
         FT_Init_FreeType(&library);
@@ -189,6 +193,8 @@ std::shared_ptr<SizedFont> ResolveFont(const LOGFONTW& font) {
     bool bold = font.lfWeight >= 600;
     LONG weight = font.lfWeight ? font.lfWeight : FW_NORMAL;
     std::lock_guard<std::mutex> guard(system.lock);
+    auto request = std::make_tuple(Lower(face), bold, weight, font.lfHeight);
+    if (auto known = system.resolved.find(request); known != system.resolved.end()) return known->second;
     auto [file, index] = Match(system, face, bold);
     if (file.empty()) std::tie(file, index) = Match(system, u"", bold);
 
@@ -211,10 +217,12 @@ std::shared_ptr<SizedFont> ResolveFont(const LOGFONTW& font) {
     auto cached = system.cache.find(key);
     if (cached != system.cache.end()) {
         FT_Done_Face(ft);
+        system.resolved.emplace(request, cached->second);
         return cached->second;
     }
     auto sized = std::make_shared<SizedFont>(ft, pixelSize, embolden, weight);
     system.cache.emplace(key, sized);
+    system.resolved.emplace(request, sized);
     return sized;
 }
 
@@ -235,6 +243,7 @@ int AddFontFile(const std::string& hostPath) {
     if (family.empty()) return 0;
     system.added.push_back(AddedFont{hostPath, family, bold});
     system.matches.clear();
+    system.resolved.clear();
     return 1;
 }
 
@@ -246,6 +255,7 @@ bool RemoveFontFile(const std::string& hostPath) {
     if (end == system.added.end()) return false;
     system.added.erase(end, system.added.end());
     system.matches.clear();
+    system.resolved.clear();
     return true;
 }
 

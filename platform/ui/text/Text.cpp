@@ -89,13 +89,19 @@ std::vector<Line> LayOut(SizedFont& font, const std::u32string& text, int width,
     return lines;
 }
 
+// Drops characters from the end until the dots fit. The width is kept as
+// characters go, so a long title costs one pass, not one per character.
 void AddEllipsis(SizedFont& font, Line& line, int width) {
     if (line.width <= width) return;
     const std::u32string dots = U"...";
     int dotsWidth = Width(font, dots, 0, dots.size());
-    while (!line.text.empty() && Width(font, line.text, 0, line.text.size()) + dotsWidth > width) line.text.pop_back();
+    int kept = line.width;
+    while (!line.text.empty() && kept + dotsWidth > width) {
+        kept -= font.GetGlyph(line.text.back()).advance;
+        line.text.pop_back();
+    }
     line.text += dots;
-    line.width = Width(font, line.text, 0, line.text.size());
+    line.width = kept + dotsWidth;
 }
 
 // Without DT_NOPREFIX "&x" shows as "x" (the device would underline it)

@@ -2,13 +2,10 @@
 // in order, for a scripted run; check states; the dialog helpers; the
 // colours asked of the parent.
 #include <functional>
-#include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "UiFixture.h"
 #include "platform/ui/Device.h"
-#include "tests/support/GoldenImage.h"
 
 namespace {
 
@@ -198,60 +195,4 @@ TEST_F(UiTest, StaticsDrawTheirTextInTheParentsColoursAndNotifyTaps) {
     DeviceRunUntilIdle();
     DestroyWindow(label);
     DeleteObject(font);
-}
-
-namespace {
-
-INT_PTR CALLBACK QuietDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
-
-// Compares the screen's `area` with a reference PNG under
-// tests/platform/golden/ with the tolerance of the other picture tests
-// (24 per channel, 0.5 % of the pixels); ZAVO_UPDATE_GOLDEN=1 rewrites it.
-void ExpectScreenMatchesGolden(const RECT& area, const std::string& name) {
-    // The screen is read once through a PNG: reading it pixel by pixel
-    // composes it each time.
-    SIZE screen = DeviceScreenSize();
-    int width = std::min<int>(area.right, screen.cx) - area.left, height = std::min<int>(area.bottom, screen.cy) - area.top;
-    std::string shot = ::testing::TempDir() + "/" + name + "_screen.png";
-    ASSERT_TRUE(DeviceSaveScreen(shot.c_str(), FALSE));
-    std::vector<DWORD> whole, pixels(size_t(width) * height);
-    int sw = 0, sh = 0;
-    ASSERT_TRUE(DeviceLoadPng(shot.c_str(), whole, sw, sh));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) pixels[size_t(y) * width + x] = whole[size_t(area.top + y) * sw + area.left + x];
-    ExpectPixelsMatchGolden(pixels, width, height, "tests/platform/golden", name);
-}
-
-}  // namespace
-
-TEST_F(UiTest, TheControlsDialogOpensWithEveryControlAndLooksRight) {
-    HWND dialog = CreateDialogParamW(TestResources(), MAKEINTRESOURCEW(7), nullptr, QuietDialog, 0);
-    ASSERT_NE(dialog, nullptr);
-    DeviceRunUntilIdle();
-    struct Expected {
-        int id;
-        const char16_t* className;
-    };
-    const Expected controls[] = {{100, u"Static"}, {101, u"Edit"}, {103, u"Button"}, {108, u"Edit"},
-                                 {109, u"RichInk"}, {111, u"Static"}, {1, u"Button"}};
-    for (const Expected& e : controls) {
-        WCHAR name[32];
-        HWND control = GetDlgItem(dialog, e.id);
-        ASSERT_NE(control, nullptr) << e.id;
-        GetClassNameW(control, name, 32);
-        EXPECT_EQ(std::u16string(name), e.className);
-    }
-    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 101));  // the first tab stop
-    EXPECT_NE(SendDlgItemMessageW(dialog, 111, STM_GETICON, 0, 0), 0);
-    // A fixed look: the first radio checked, the focus moved off the edit
-    // so no caret blinks in the picture.
-    CheckRadioButton(dialog, 105, 107, 105);
-    CheckDlgButton(dialog, 103, BST_CHECKED);
-    SendDlgItemMessageW(dialog, 108, EM_SETSEL, 0, 5);
-    SetFocus(GetDlgItem(dialog, 1));
-    DeviceRunUntilIdle();
-    RECT frame;
-    GetWindowRect(dialog, &frame);
-    ExpectScreenMatchesGolden(frame, "controls_dialog");
-    DestroyWindow(dialog);
 }

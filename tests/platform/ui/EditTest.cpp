@@ -3,6 +3,7 @@
 // multi-line layout and scrolling, and bad input.
 #include <functional>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -301,6 +302,125 @@ TEST_F(EditTest, MultiLineWrapsCountsLinesAndScrolls) {
     LRESULT expected = SendMessageW(edit, EM_POSFROMCHAR, 32, 0);
     EXPECT_EQ(caret.x, GET_X_LPARAM(expected));
     EXPECT_EQ(caret.y, GET_Y_LPARAM(expected));
+}
+
+namespace {
+
+// A multi-line edit's lines as EM_LINEINDEX, EM_LINELENGTH and (right
+// aligned, so the width shows) EM_POSFROMCHAR see them.
+struct LineShape {
+    int start, length, x;
+    bool operator==(const LineShape&) const = default;
+    friend void PrintTo(const LineShape& line, std::ostream* out) {
+        *out << "{start " << line.start << ", length " << line.length << ", x " << line.x << "}";
+    }
+};
+
+std::vector<LineShape> LinesOf(HWND edit) {
+    std::vector<LineShape> lines;
+    int count = int(SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
+    for (int line = 0; line < count; ++line) {
+        int start = int(SendMessageW(edit, EM_LINEINDEX, line, 0));
+        lines.push_back(LineShape{start, int(SendMessageW(edit, EM_LINELENGTH, start, 0)),
+                                  GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, start, 0))});
+    }
+    return lines;
+}
+
+std::u16string Words(size_t length) {
+    static const char16_t* words[] = {u"hello ", u"привет ", u"message ", u"contact ", u"online ", u"smile "};
+    std::u16string text;
+    for (int i = 0; text.size() < length; ++i) text += words[i % 6];
+    text.resize(length);
+    return text;
+}
+
+}  // namespace
+
+// An edit re-wraps only the lines around a change; whatever the change,
+// its lines must come out as a whole layout of the same text does.
+TEST_F(EditTest, ReWrappingAroundAChangeMatchesAWholeLayout) {
+    struct Change {
+        const char* name;
+        std::u16string initial;
+        int start, end;  // replaced units (-1: the end)
+        std::u16string with;
+    };
+    const std::u16string paragraphs = Words(300) + u"\r\n" + Words(200) + u"\r\n\r\n" + Words(250);
+    const std::u16string unbroken(200, u'w');
+    const Change changes[] = {
+        {"a letter at the end", Words(2000), -1, -1, u"x"},
+        {"a space splitting a word", Words(400), 150, 150, u" "},
+        {"a space removed, joining two words", Words(400), 199, 200, u""},
+        {"a long word at the start", Words(400), 0, 0, u"Supercalifragilisticexpialidocious"},
+        {"LF after a lone CR", u"first line\rsecond line\rthird", 11, 11, u"\n"},
+        {"CR before an LF", u"first line\nsecond line\nthird", 10, 10, u"\r"},
+        {"a CR LF removed, joining paragraphs", paragraphs, 300, 302, u""},
+        {"a span over several lines replaced", paragraphs, 40, 420, u"short"},
+        {"a paragraph inserted in the middle", paragraphs, 150, 150, u"\r\nnew paragraph\r\n"},
+        {"typing after a final line break", Words(100) + u"\r\n", -1, -1, u"z"},
+        {"everything deleted", paragraphs, 0, -1, u""},
+        {"Cyrillic and a surrogate pair at a wrap", Words(400), 120, 120, u"ёлка \U0001F600\U0001F600 "},
+        {"a letter inside a word too long for a line", unbroken, 37, 37, u"i"},
+        {"a break inside a word too long for a line", unbroken, 100, 100, u"\r\n"},
+        {"spaces hanging at a line's end", Words(400), 60, 60, u"                              "},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        HWND edit = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL | ES_RIGHT | WS_VSCROLL, change.initial.c_str(), 120, 120);
+        int length = int(change.initial.size());
+        SendMessageW(edit, EM_SETSEL, change.start < 0 ? length : change.start, change.end < 0 ? length : change.end);
+        SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(change.with.c_str()));
+        HWND whole = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL | ES_RIGHT | WS_VSCROLL, TextOf(edit).c_str(), 120, 120);
+        EXPECT_EQ(LinesOf(edit), LinesOf(whole));
+        DestroyWindow(GetParent(edit));
+        DestroyWindow(GetParent(whole));
+    }
+    // Typed key by key over several wrap points, deleting now and then.
+    HWND edit = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, Words(200).c_str(), 120, 120);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 80, 80);
+    const std::u16string typed = u"typing in the middle of a paragraph\r pushes words on\b\b\b to the next lines";
+    for (char16_t c : typed) {
+        SendMessageW(edit, WM_CHAR, c, 1);
+        HWND whole = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, TextOf(edit).c_str(), 120, 120);
+        ASSERT_EQ(LinesOf(edit), LinesOf(whole)) << "after " << int(c);
+        DestroyWindow(GetParent(whole));
+    }
+}
+
+// Typing repaints the lines it changed, not the lines above or below.
+TEST_F(EditTest, TypingRepaintsOnlyTheLinesItChanged) {
+    std::u16string text = Words(60) + u"\r\nsecond paragraph\r\n" + Words(600);
+    HWND edit = MakeEdit(ES_MULTILINE | WS_VSCROLL, text.c_str(), 120, 200);
+    SetFocus(edit);
+    int lineHeight = GET_Y_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, SendMessageW(edit, EM_LINEINDEX, 1, 0), 0));
+    ASSERT_GT(lineHeight, 0);
+    struct Typing {
+        const char* name;
+        int at;
+        char16_t c;
+    };
+    // At the end of the last line; inside the short first paragraph.
+    const Typing cases[] = {{"at the end", -1, u'x'}, {"inside a wrapped paragraph", 20, u'y'}};
+    for (const Typing& typing : cases) {
+        SCOPED_TRACE(typing.name);
+        int at = typing.at < 0 ? GetWindowTextLengthW(edit) : typing.at;
+        SendMessageW(edit, EM_SETSEL, at, at);
+        UpdateWindow(edit);
+        int lines = int(SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
+        int line = int(SendMessageW(edit, EM_LINEFROMCHAR, at, 0));
+        SendMessageW(edit, WM_CHAR, typing.c, 1);
+        ASSERT_EQ(SendMessageW(edit, EM_GETLINECOUNT, 0, 0), lines);
+        RECT dirty{};
+        ASSERT_TRUE(GetUpdateRect(edit, &dirty, FALSE));
+        int first = int(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+        // From the line before (a word may move up) to the paragraph's end.
+        EXPECT_GE(dirty.top, (line - 1 - first) * lineHeight);
+        int paragraphEnd = int(SendMessageW(edit, EM_LINEFROMCHAR, typing.at < 0 ? at : 60, 0));
+        EXPECT_LE(dirty.bottom, (paragraphEnd + 1 - first) * lineHeight);
+        UpdateWindow(edit);
+    }
 }
 
 TEST_F(EditTest, TheCaretBlinksAndPaintingKeepsItWhole) {

@@ -196,6 +196,30 @@ TEST_F(SoftKeyTest, TheActiveWindowsBarTakesTheKeys) {
     EXPECT_FALSE(IsWindow(otherBar));
 }
 
+TEST_F(SoftKeyTest, TheBarTakesTheBackgroundColourItIsGiven) {
+    HWND main = Make(WS_VISIBLE, 0, 26, 240, 268);
+    HWND bar = MakeBar(main, 101);
+    DeviceRunUntilIdle();
+    // A point of the bar away from the captions and the panel button.
+    const int x = 2, y = 318;
+    COLORREF menu = GetSysColor(COLOR_MENU);
+    EXPECT_EQ(DeviceGetPixel(x, y), menu);
+    EXPECT_TRUE(SendMessageW(bar, SHCMBM_SETBKCOLOR, 0, RGB(10, 120, 200)));
+    DeviceRunUntilIdle();
+    EXPECT_EQ(DeviceGetPixel(x, y), RGB(10, 120, 200));
+    // Another window's bar keeps its own colour.
+    HWND other = Make(WS_VISIBLE, 0, 26, 240, 268);
+    MakeBar(other, 103);
+    DeviceRunUntilIdle();
+    EXPECT_EQ(DeviceGetPixel(x, y), menu);
+    DestroyWindow(other);
+    DeviceRunUntilIdle();
+    EXPECT_EQ(DeviceGetPixel(x, y), RGB(10, 120, 200));
+    EXPECT_TRUE(SendMessageW(bar, SHCMBM_SETBKCOLOR, 0, CLR_DEFAULT));
+    DeviceRunUntilIdle();
+    EXPECT_EQ(DeviceGetPixel(x, y), menu);
+}
+
 TEST_F(SoftKeyTest, AMissingResourceOrParentFailsTheBar) {
     HWND main = Make(WS_VISIBLE, 0, 26, 240, 268);
     EXPECT_EQ(MakeBar(main, 999), nullptr);
@@ -326,6 +350,53 @@ TEST_F(SoftKeyTest, WindowsFollowTheInputPanel) {
     EXPECT_TRUE(SHHandleWMSettingChange(main, SPI_SETSIPINFO, 0, &activation));
     GetWindowRect(main, &r);
     EXPECT_EQ(r.bottom, 294);
+}
+
+// The panel's keys type into the focus window: letters, a capital after
+// Shift, digits, space, Backspace and Enter as key presses; a tap on the
+// panel never reaches the window under it.
+TEST_F(SoftKeyTest, TheInputPanelsKeysTypeIntoTheFocusedControl) {
+    HWND main = Make(WS_VISIBLE, 0, 26, 240, 268);
+    MakeBar(main, 101);
+    HWND edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 4, 4, 200, 60, main,
+                                reinterpret_cast<HMENU>(5), nullptr, nullptr);
+    SetFocus(edit);
+    SipShowIM(SIPF_ON);
+    DeviceRunUntilIdle();
+    SIPINFO sip{};
+    ASSERT_TRUE(SipGetInfo(&sip));
+    const RECT panel = sip.rcSipRect;
+    const int cellWidth = (panel.right - panel.left) / 12, cellHeight = (panel.bottom - panel.top) / 4;
+    // Where the keys are: the device's layout, row by row.
+    const char16_t* rows[] = {u"1234567890-\b", u"qwertyuiop@'", u"asdfghjkl;:\r", u"\x01zxcvbnm,.  "};
+    auto tapKey = [&](char16_t key) {
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 12; ++column)
+                if (rows[row][column] == key) {
+                    DeviceTap(panel.left + column * cellWidth + cellWidth / 2, panel.top + row * cellHeight + cellHeight / 2);
+                    DeviceRunUntilIdle();
+                    return;
+                }
+        ADD_FAILURE() << "no key " << int(key);
+    };
+    ClearMessages();
+    for (char16_t key : std::u16string(u"hi\x01q 12\b\rok")) tapKey(key);
+    WCHAR text[32] = {};
+    GetWindowTextW(edit, text, 32);
+    EXPECT_EQ(std::u16string(text), u"hiQ 1\r\nok");
+    for (const Recorded& r : Messages(main))
+        EXPECT_TRUE(r.message != WM_LBUTTONDOWN && r.message != WM_LBUTTONUP) << "a tap reached the window";
+    // With the panel down the same place is the window's again.
+    SipShowIM(SIPF_OFF);
+    DeviceRunUntilIdle();
+    ClearMessages();
+    DeviceTap(panel.left + cellWidth / 2, panel.top + cellHeight / 2);
+    DeviceRunUntilIdle();
+    bool tapped = false;
+    for (const Recorded& r : Messages(main)) tapped |= r.message == WM_LBUTTONDOWN;
+    EXPECT_TRUE(tapped);
+    GetWindowTextW(edit, text, 32);
+    EXPECT_EQ(std::u16string(text), u"hiQ 1\r\nok");
 }
 
 namespace {

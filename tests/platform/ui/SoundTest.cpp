@@ -2,6 +2,7 @@
 // play, bad ones play nothing and break nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "tests/support/TempFolder.h"
@@ -73,7 +74,10 @@ TEST(Sound, PlaysGoodFilesAndNothingOfBadOnes) {
         EXPECT_EQ(played[i].loaded, cases[i].result == TRUE);
     }
 
-    // A full path plays the same; a stop is recorded with an empty name.
+    // A full path plays the same (once the good file's 100 ms are over);
+    // a stop is recorded with an empty name.
+    DeviceAdvanceTime(150);
+    DeviceRunUntilIdle();
     std::u16string full = folder.PlatformPath() + u"\\Sounds\\good.wav";
     EXPECT_TRUE(PlaySoundW(full.c_str(), nullptr, SND_FILENAME | SND_NOSTOP));
     EXPECT_TRUE(PlaySoundW(nullptr, nullptr, 0));
@@ -85,4 +89,45 @@ TEST(Sound, PlaysGoodFilesAndNothingOfBadOnes) {
     EXPECT_EQ(played[std::size(cases) + 2].name, u"");
     DeviceReset();
     EXPECT_TRUE(DevicePlayedSounds().empty());
+}
+
+// A sound plays for its length in device time; a looping one until it is
+// stopped or another takes its place. SND_NOSTOP shows which is playing.
+TEST(Sound, ALoopPlaysUntilStoppedAndNoStopWaitsForTheEnd) {
+    DeviceReset();
+    TempFolder folder(TempFolder::Home::Set);
+    folder.WriteFile("Sounds/tick.wav", Wave(1, 800));  // 100 ms
+    const LPCWSTR tick = u"Sounds\\tick.wav";
+    const DWORD async = SND_ASYNC | SND_FILENAME | SND_NODEFAULT;
+    auto later = [](DWORD milliseconds) {
+        DeviceAdvanceTime(milliseconds);
+        DeviceRunUntilIdle();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        LPCWSTR sound;
+        DWORD flags;
+        BOOL result;
+    };
+    const Step steps[] = {
+        {"a loop starts", nullptr, tick, async | SND_LOOP, TRUE},
+        {"ten lengths later it still plays", [&] { later(1000); }, tick, async | SND_NOSTOP, FALSE},
+        {"a stop by a null name", nullptr, nullptr, 0, TRUE},
+        {"then nothing plays", nullptr, tick, async | SND_NOSTOP, TRUE},
+        {"while that one plays", [&] { later(50); }, tick, async | SND_NOSTOP, FALSE},
+        {"after its end", [&] { later(60); }, tick, async | SND_NOSTOP, TRUE},
+        {"a loop asked to wait returns at once and loops", nullptr, tick, SND_FILENAME | SND_LOOP, TRUE},
+        {"still playing", [&] { later(500); }, tick, async | SND_NOSTOP, FALSE},
+        {"another sound replaces the loop", nullptr, tick, async, TRUE},
+        {"which ends by itself", [&] { later(150); }, tick, async | SND_NOSTOP, TRUE},
+        {"a loop stopped by SND_PURGE", [&] { PlaySoundW(tick, nullptr, async | SND_LOOP); }, tick, SND_PURGE, TRUE},
+        {"is over", [&] { later(500); }, tick, async | SND_NOSTOP, TRUE},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.before) step.before();
+        EXPECT_EQ(PlaySoundW(step.sound, nullptr, step.flags), step.result);
+    }
+    DeviceReset();
 }
