@@ -85,11 +85,12 @@ TEST_F(LanguagesFixture, MissingFolderNumberOrLibraryGiveEmptyTexts) {
     EXPECT_EQ(CLocalizationManager::GetString(IDS_MAINMENU_EXIT).GetLength(), 0);
 }
 
-TEST_F(LanguagesFixture, SecondInitAppendsTheNamesAgainAndSwitchesLanguage) {
+TEST_F(LanguagesFixture, SecondInitListsEachLanguageOnceAndSwitchesLanguage) {
     InstallLanguage("English");
     InstallLanguage("Russian");
     CLocalizationManager::Init(CString(u"English"));
     CLocalizationManager::Init(CString(u"Russian"));
-    EXPECT_EQ(CLocalizationManager::GetLanguages().size(), 4u);
+    // A second start-up (a language switch) lists the folders anew.
+    EXPECT_EQ(CLocalizationManager::GetLanguages().size(), 2u);
     EXPECT_EQ(Text(CLocalizationManager::GetString(IDS_MAINMENU_EXIT)), u"Выход");
 }
