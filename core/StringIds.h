@@ -315,4 +315,5 @@ enum StringId : int {
     IDS_SEARCH_BAD_UIN_CAPTION = 24703,         // caption: the typed ICQ number is not a number
     IDS_KEY_SEARCH = 24704,                     // white pages: start the search
     IDS_PASSWORD_UNREADABLE_TEXT = 24705,       // text: the stored password cannot be opened
+    IDS_ADDCONTACT_NO_GROUP_TEXT = 24706,       // message text: a contact needs a group, and there is none
 };

@@ -67,6 +67,13 @@ void AddContactAfterAsking(CProtocol* protocol, CCLItem* item) {
     CSnacwire* engine = Engine(protocol);
     CAddContactDlg dialog;
     dialog.groups = GroupNames(engine);
+    if (dialog.groups.empty()) {
+        // The server keeps contacts only inside groups: say so rather than
+        // take a number that could never be added.
+        MessageBoxW(engine->OwnerWindow(), Text(IDS_ADDCONTACT_NO_GROUP_TEXT), Text(IDS_ADDCONTACT_NO_UIN_CAPTION),
+                    MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     if (item) {
         ContactListGuard guard(ListOf(engine));
         dialog.id = Contact(item)->id;

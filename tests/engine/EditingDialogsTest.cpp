@@ -327,6 +327,22 @@ TEST_F(EditingDialogTest, GroupMenuAddsRenamesAndDeletes) {
     EXPECT_FALSE(none.Finished());
 }
 
+TEST_F(EditingDialogTest, AddingAContactWithoutAnyGroupSaysWhy) {
+    server.SetServerItems(kUin, {});
+    SignIn();
+    CMenuItemInfo add = Entry(engine->GetMenu(), IDS_MENU_ADD_CONTACT);
+    ASSERT_NE(add.handler, nullptr);
+    DeviceQueueMessageBoxAnswer(IDOK);
+    add.handler(engine.get(), nullptr);
+    auto boxes = DeviceShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, English(IDS_ADDCONTACT_NO_GROUP_TEXT));
+    EXPECT_EQ(boxes[0].caption, English(IDS_ADDCONTACT_NO_UIN_CAPTION));
+    EXPECT_EQ(boxes[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));
+    ASSERT_TRUE(server.WaitUntilHandled());
+    EXPECT_TRUE(ClientSnacs(0x13, 0x08).empty());  // nothing asked of the server
+}
+
 TEST_F(EditingDialogTest, MenusOfferEditingOnlyOnline) {
     MakeEngine();
     CICQCLGroup group(engine.get(), CString(u"G"), 1, CTLVCol());
