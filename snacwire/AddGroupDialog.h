@@ -13,10 +13,4 @@ public:
     int Show(HWND owner);
 
     CString name;
-
-private:
-    static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-    bool Accept(HWND dialog);
-
-    HWND m_bar = nullptr;
 };

@@ -14,10 +14,4 @@ public:
     int Show(HWND owner);
 
     CString id;
-
-private:
-    static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-    bool Accept(HWND dialog);
-
-    HWND m_bar = nullptr;
 };
