@@ -9,6 +9,7 @@
 #include "app/CPEH.h"
 #include "controls/CGIFItem.h"
 #include "snacwire/CSnacwire.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/app/ChatTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/oscar/OscarTestServer.h"
@@ -18,33 +19,10 @@ using namespace chattest;
 
 namespace {
 
+using apptest::WaitUntil;
+
 using oscar::Bytes;
 using oscar::Writer;
-
-Bytes ListOf(std::initializer_list<std::string> contacts) {
-    Writer list;
-    list.U8(0).U16(uint16_t(1 + contacts.size()));
-    list.U16(7).Text("General").U16(1).U16(0).U16(1).U16(0);
-    uint16_t item = 10;
-    for (const std::string& contact : contacts)
-        list.U16(uint16_t(contact.size())).Text(contact).U16(1).U16(item++).U16(0).U16(0);
-    return list.U32(0).Get();
-}
-
-// The test's thread is the window thread: it answers what other threads
-// send its windows while it waits.
-bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 10000) {
-    for (int waited = 0; waited < milliseconds; waited += 5) {
-        if (condition()) return true;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(5);
-    }
-    return condition();
-}
 
 class Peer : public CProtocolEventHandler {
 public:
@@ -85,8 +63,8 @@ protected:
         DeviceReset();
         server.AddAccount("111111", "secret");
         server.AddAccount("222222", "other");
-        server.SetServerList("111111", {ListOf({"222222"})});
-        server.SetServerList("222222", {ListOf({"111111"})});
+        server.SetServerList("111111", {apptest::ListOf({"222222"})});
+        server.SetServerList("222222", {apptest::ListOf({"111111"})});
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = Plain;
         windowClass.lpszClassName = u"ChatServerMain";

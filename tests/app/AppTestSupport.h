@@ -1,0 +1,40 @@
+// Helpers shared by the program's tests that sign in to the loopback
+// server and act as the window thread themselves.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "platform/Win32.h"
+#include "tests/support/oscar/OscarWire.h"
+
+namespace apptest {
+
+// A raw server list of one group, `group`, holding `contacts`.
+inline oscar::Bytes ListOf(std::initializer_list<std::string> contacts, const std::string& group = "General") {
+    oscar::Writer list;
+    list.U8(0).U16(uint16_t(1 + contacts.size()));
+    list.U16(uint16_t(group.size())).Text(group).U16(1).U16(0).U16(1).U16(0);
+    uint16_t item = 10;
+    for (const std::string& contact : contacts)
+        list.U16(uint16_t(contact.size())).Text(contact).U16(1).U16(item++).U16(0).U16(0);
+    return list.U32(0).Get();
+}
+
+// The test's thread is the window thread: it answers what other threads
+// send its windows while it waits.
+inline bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 10000) {
+    for (int waited = 0; waited < milliseconds; waited += 5) {
+        if (condition()) return true;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(5);
+    }
+    return condition();
+}
+
+}  // namespace apptest
