@@ -4,9 +4,12 @@
 
 #include <functional>
 #include <initializer_list>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/Win32.h"
+#include "tests/support/QuietEventHandler.h"
 #include "tests/support/oscar/OscarWire.h"
 
 namespace apptest {
@@ -36,5 +39,26 @@ inline bool WaitUntil(const std::function<bool()>& condition, int milliseconds =
     }
     return condition();
 }
+
+// The other party's engine: keeps its sign-in result and the texts it
+// receives (the engine reports them on its own loop thread).
+class PeerEvents : public QuietEventHandler {
+public:
+    void OnLogin(int result) override {
+        std::lock_guard<std::mutex> guard(lock);
+        login = result;
+    }
+    void OnReceivMessage(CCLItem*, int, CString text) override {
+        std::lock_guard<std::mutex> guard(lock);
+        received.push_back(std::u16string(static_cast<const WCHAR*>(text)));
+    }
+    std::vector<std::u16string> Received() {
+        std::lock_guard<std::mutex> guard(lock);
+        return received;
+    }
+    std::mutex lock;
+    int login = 1;
+    std::vector<std::u16string> received;
+};
 
 }  // namespace apptest

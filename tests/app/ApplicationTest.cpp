@@ -29,26 +29,7 @@ using apptest::WaitUntil;
 
 using oscar::Writer;
 
-class PeerEvents : public CProtocolEventHandler {
-public:
-    void OnLogin(int result) override {
-        std::lock_guard<std::mutex> guard(lock);
-        login = result;
-    }
-    void OnLogoff() override {}
-    void OnContactLogin(CCLItem*) override {}
-    void OnContactLogoff(CCLItem*) override {}
-    void OnContactAdd(CCLItem*) override {}
-    void OnContactUpdate(CCLItem*) override {}
-    void OnContactDelete(CCLItem*, HANDLE release) override { ReleaseSemaphore(release, 1, nullptr); }
-    void OnGroupAdd(CCLGroup*) override {}
-    void OnGroupUpdate(CCLGroup*) override {}
-    void OnGroupDelete(CCLGroup*) override {}
-    void OnReceivMessage(CCLItem*, int, CString) override {}
-    void OnMenuChanged() override {}
-    std::mutex lock;
-    int login = 1;
-};
+using apptest::PeerEvents;
 
 // Stands in for the chat window: records what the main window asks of it.
 class RecordingWindows : public IConversationWindows, public IChatWindow {

@@ -95,26 +95,7 @@ LRESULT CALLBACK Plain(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-class QuietPeer : public CProtocolEventHandler {
-public:
-    void OnLogin(int result) override {
-        std::lock_guard<std::mutex> guard(lock);
-        login = result;
-    }
-    void OnLogoff() override {}
-    void OnContactLogin(CCLItem*) override {}
-    void OnContactLogoff(CCLItem*) override {}
-    void OnContactAdd(CCLItem*) override {}
-    void OnContactUpdate(CCLItem*) override {}
-    void OnContactDelete(CCLItem*, HANDLE release) override { ReleaseSemaphore(release, 1, nullptr); }
-    void OnGroupAdd(CCLGroup*) override {}
-    void OnGroupUpdate(CCLGroup*) override {}
-    void OnGroupDelete(CCLGroup*) override {}
-    void OnReceivMessage(CCLItem*, int, CString) override {}
-    void OnMenuChanged() override {}
-    std::mutex lock;
-    int login = 1;
-};
+using QuietPeer = apptest::PeerEvents;
 
 class ProgramAgainstServer : public ::testing::Test {
 protected:

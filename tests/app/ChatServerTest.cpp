@@ -24,34 +24,7 @@ using apptest::WaitUntil;
 using oscar::Bytes;
 using oscar::Writer;
 
-class Peer : public CProtocolEventHandler {
-public:
-    void OnLogin(int result) override {
-        std::lock_guard<std::mutex> guard(lock);
-        login = result;
-    }
-    void OnLogoff() override {}
-    void OnContactLogin(CCLItem*) override {}
-    void OnContactLogoff(CCLItem*) override {}
-    void OnContactAdd(CCLItem*) override {}
-    void OnContactUpdate(CCLItem*) override {}
-    void OnContactDelete(CCLItem*, HANDLE release) override { ReleaseSemaphore(release, 1, nullptr); }
-    void OnGroupAdd(CCLGroup*) override {}
-    void OnGroupUpdate(CCLGroup*) override {}
-    void OnGroupDelete(CCLGroup*) override {}
-    void OnReceivMessage(CCLItem*, int, CString text) override {
-        std::lock_guard<std::mutex> guard(lock);
-        received.push_back(Str(text));
-    }
-    void OnMenuChanged() override {}
-    std::vector<std::u16string> Received() {
-        std::lock_guard<std::mutex> guard(lock);
-        return received;
-    }
-    std::mutex lock;
-    int login = 1;
-    std::vector<std::u16string> received;
-};
+using Peer = apptest::PeerEvents;
 
 LRESULT CALLBACK Plain(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
