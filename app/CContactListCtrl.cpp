@@ -1,6 +1,7 @@
 #include "app/CContactListCtrl.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "imbridge/CDrawInfo.h"
 #include "imbridge/CProtocol.h"
@@ -539,6 +540,11 @@ void CContactListCtrl::Paint(HDC target) {
     DeleteObject(background);
 
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    // Rows draw what the protocols keep (names, presence, a group's online
+    // count), which their loops change: read it under their lists' guards,
+    // taken after the control's lock as everywhere else.
+    std::vector<std::unique_ptr<ContactListGuard>> listGuards;
+    for (const auto& [protocol, list] : m_protocols) listGuards.push_back(std::make_unique<ContactListGuard>(*list));
     std::vector<Row> rows = BuildRowsLocked();
     CDrawInfo info;
     info.fontName = m_fontFace;

@@ -95,7 +95,10 @@ protected:
         }));
         ASSERT_TRUE(server.WaitUntilReady("222222"));
         contact = Row(u"222222");
-        ASSERT_TRUE(WaitUntil([&] { return contact->IsOnline() != 0; }));
+        ASSERT_TRUE(WaitUntil([&] {
+            ContactListGuard guard(engine->GetContactList());  // the engine's loop writes presence
+            return contact->IsOnline() != 0;
+        }));
         ASSERT_TRUE(WaitUntil([&] {
             const CContactList& peerList = peer->GetContactList();
             ContactListGuard guard(peerList);
