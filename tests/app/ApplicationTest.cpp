@@ -4,6 +4,8 @@
 // leaving and starting again.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -362,6 +364,25 @@ TEST_F(ApplicationTest, ExitAsksFirstAndNoKeepsEverything) {
     // The settings file was written at the end.
     CSettings written(CString(home.PlatformPath().c_str()) + CString(u"\\"));
     EXPECT_EQ(written.Read(), CSettings::kDone);
+}
+
+TEST_F(ApplicationTest, ATerminationSignalClosesTheWindowAndSaves) {
+    HWND main = nullptr;
+    {
+        auto application = Start();
+        main = application->GetMainWindow();
+        // The account is kept in memory until the program ends.
+        UseServer(*application);
+        // As `kill` would: the headless device turns it into the window's
+        // close, and the run ends as after any close.
+        ASSERT_EQ(raise(SIGTERM), 0);
+        EXPECT_EQ(application->Run(), 0);
+        EXPECT_FALSE(IsWindow(main));
+    }
+    auto again = Start();
+    EXPECT_EQ(again->Protocol().GetSettings().uin, CString(u"111111"));
+    EXPECT_EQ(again->Protocol().GetSettings().serverPort, int(server.LoginPort()));
+    EXPECT_EQ(RunToEnd(*again), 0);
 }
 
 TEST_F(ApplicationTest, AboutBoxEndsWithItsBackKey) {

@@ -38,4 +38,15 @@ std::unique_ptr<Backend> MakeHeadlessBackend();
 // Null when SDL2 cannot open a window.
 std::unique_ptr<Backend> MakeSdlBackend();
 
+// The program's main window: its oldest top-level window that no other
+// window owns; null when there is none.
+HWND ProgramMainWindow();
+// The user closes the program: WM_CLOSE to its main window, so that it
+// saves and ends its run itself; with no window left the run just ends.
+void CloseProgram();
+// From now on SIGTERM and SIGINT close the program the same way (once; a
+// second signal takes its default action). Signals that already have a
+// handler or are ignored are left alone.
+void WatchCloseSignals();
+
 }  // namespace platform::ui

@@ -9,6 +9,9 @@ namespace {
 
 class HeadlessBackend : public Backend {
 public:
+    // The desktop window's close button has no headless counterpart; a
+    // signal from outside (kill, Ctrl+C) takes its place.
+    HeadlessBackend() { WatchCloseSignals(); }
     DeviceBackend Kind() const override { return DeviceBackend::Headless; }
     bool RealTime() const override { return false; }
     bool Pump() override { return false; }

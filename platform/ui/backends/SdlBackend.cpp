@@ -57,23 +57,6 @@ UINT VirtualKey(SDL_Keycode key) {
     }
 }
 
-// Closing the desktop window is the user closing the program: its first
-// top-level window (the main window) gets WM_CLOSE, so that it saves and
-// ends its run itself; with no window left the run just ends.
-void CloseProgram() {
-    HWND main = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(Wm().lock);
-        uintptr_t oldest = UINTPTR_MAX;
-        for (HWND handle : Wm().topLevels) {
-            Window* window = Locked(handle);
-            if (!window || window->destroying || window->owner || (window->exStyle & kExNoActivate)) continue;
-            if (reinterpret_cast<uintptr_t>(handle) < oldest) oldest = reinterpret_cast<uintptr_t>(handle), main = handle;
-        }
-    }
-    if (!main || !PostMessageW(main, WM_CLOSE, 0, 0)) PostQuitMessage(0);
-}
-
 class SdlBackend : public Backend {
 public:
     bool Open() {
