@@ -199,9 +199,9 @@ void CApplication::RebuildMenuBar() {
     if (m_menuBar && IsWindow(m_menuBar)) DestroyWindow(m_menuBar);
     m_menuBar = nullptr;
 
-    CItemInterface* entry = m_list.GetSelectedEntry();
-    CMenuInfo entryMenu;
-    if (entry) entryMenu = entry->GetMenu();
+    // The entry is the engine's: a sign-in on its thread may replace it
+    // while we read, so the engine reads its menu under its own locks.
+    CMenuInfo entryMenu = m_protocol->GetEntryMenu(m_list.GetSelectedEntry());
     bool withEntry = !entryMenu.items.empty();
     SHMENUBARINFO bar{};
     bar.cbSize = sizeof(bar);
@@ -401,7 +401,7 @@ void CApplication::OnOpenChat(CCLItem* item) {
 void CApplication::OnEntryMenu(CItemInterface* entry, POINT screenPoint) {
     HWND window = m_mainWindow;
     if (!entry || !window) return;
-    CMenuInfo menu = entry->GetMenu();
+    CMenuInfo menu = m_protocol->GetEntryMenu(entry);
     if (menu.items.empty()) return;
     if (m_entryPopup) DestroyMenu(m_entryPopup);
     m_entryPopup = CreatePopupMenu();

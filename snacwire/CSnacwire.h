@@ -56,6 +56,12 @@ public:
     void SetPreferences(const CTLVCol& preferences) override;
     CMenuInfo GetMenu() const override;
     CMenuInfo GetStatusMenu() const override;
+    // The menu of a group or contact of this engine's list, read under the
+    // engine's and the list's locks so that a sign-in replacing the list
+    // cannot free the entry meanwhile; empty when `entry` is no longer
+    // listed. For program threads, which must not call an entry's GetMenu
+    // while they hold the list's lock.
+    CMenuInfo GetEntryMenu(const CItemInterface* entry) const;
     void DrawStatus(CDrawInfo& info) override;
     int Logoff() override;
     const CContactList& GetContactList() const override { return m_contactList; }

@@ -1,5 +1,7 @@
 // The engine's menus as the program shows them: the status menu, the main
 // menu and the context menus of contacts and groups.
+#include <algorithm>
+
 #include "core/CLocalizationManager.h"
 #include "snacwire/CSnacwire.h"
 #include "snacwire/DetailsMenuEntries.h"
@@ -154,4 +156,19 @@ CMenuInfo CICQCLGroup::GetMenu() const {
     menu.title = Text(IDS_GROUP_MENU);
     if (owner && owner->GetSessionState() == 2) AppendGroupEditEntries(menu);
     return menu;
+}
+
+CMenuInfo CSnacwire::GetEntryMenu(const CItemInterface* entry) const {
+    if (!entry) return CMenuInfo();
+    // The engine's order: its own lock, then the list's (GetMenu asks the
+    // session state under the first).
+    EngineGuard guard(m_lock);
+    ContactListGuard listGuard(m_contactList);
+    bool listed = std::find(m_contactList.m_tempItems.begin(), m_contactList.m_tempItems.end(), entry) !=
+                  m_contactList.m_tempItems.end();
+    for (const CCLGroup* group : m_contactList) {
+        if (listed) break;
+        listed = group == entry || std::find(group->begin(), group->end(), entry) != group->end();
+    }
+    return listed ? entry->GetMenu() : CMenuInfo();
 }

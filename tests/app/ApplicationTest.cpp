@@ -20,6 +20,7 @@
 #include "core/CLocalizationManager.h"
 #include "platform/Win32.h"
 #include "platform/ui/Device.h"
+#include "snacwire/ICQContactList.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/oscar/OscarTestServer.h"
@@ -225,6 +226,12 @@ TEST_F(ApplicationTest, SignsInReceivesAndRemembersEverythingAtTheNextStart) {
         ASSERT_TRUE(WaitUntil([&] { return KeyMenu(*application, CApplication::kEntryMenuKey) != nullptr; }));
         HMENU entryMenu = KeyMenu(*application, CApplication::kEntryMenuKey);
         EXPECT_NE(GetMenuState(entryMenu, kCommandOpenChat, MF_BYCOMMAND), 0xFFFFFFFFu);
+        // The engine reads a menu only for an entry it still lists: one a
+        // new sign-in has replaced gets none.
+        EXPECT_FALSE(application->Protocol().GetEntryMenu(contact).items.empty());
+        CICQCLItem replaced(&application->Protocol(), CString(u"222222"), 0, CTLVCol(), 1);
+        EXPECT_TRUE(application->Protocol().GetEntryMenu(&replaced).items.empty());
+        EXPECT_TRUE(application->Protocol().GetEntryMenu(nullptr).items.empty());
 
         // Tap-and-hold on the contact opens its menu at the stylus; its
         // Chat entry opens the chat. The History command opens the viewer.
