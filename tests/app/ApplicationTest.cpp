@@ -316,6 +316,76 @@ TEST_F(ApplicationTest, SignsInReceivesAndRemembersEverythingAtTheNextStart) {
     EXPECT_EQ(RunToEnd(*again), 0);
 }
 
+// The user's acts for each modal window as it comes up (a popup menu, the
+// preferences menu, a page), one step each time one has nothing left to do.
+std::vector<std::function<void(HWND)>>* g_steps = nullptr;
+size_t g_step = 0;
+void NextStep(HWND modal, void*) {
+    if (g_steps && g_step < g_steps->size()) (*g_steps)[g_step++](modal);
+}
+
+TEST_F(ApplicationTest, APreferenceChangedByHandIsAppliedAndTheStatusPopupSignsOff) {
+    auto application = Start();
+    UseServer(*application);
+    SignInFromStatusPopup(*application);
+    ASSERT_TRUE(application->Settings().GetPlaySound());
+
+    // Menu (the left soft key), its third entry from the end: Preferences.
+    // There the fourth entry, the sound page; a tap on its box, OK, and the
+    // back key out of the preferences.
+    std::vector<std::function<void(HWND)>> steps = {
+        [](HWND) {
+            for (int i = 0; i < 4; ++i) DeviceKey(VK_DOWN);
+            DeviceKey(VK_RETURN);
+        },
+        [](HWND page) {
+            RECT box{};
+            ASSERT_TRUE(GetWindowRect(GetDlgItem(page, 1002), &box));
+            DeviceTap((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+            DeviceKey(VK_F1);
+        },
+        [](HWND) { DeviceKey(VK_TBACK); },
+    };
+    g_steps = &steps;
+    g_step = 0;
+    DeviceSetModalIdleHook(NextStep, nullptr);
+    DeviceKey(VK_F1);
+    for (int i = 0; i < 3; ++i) DeviceKey(VK_UP);
+    DeviceKey(VK_RETURN);
+    bool done = WaitUntil([&] { return g_step == steps.size(); });
+    DeviceRunUntilIdle();
+    DeviceSetModalIdleHook(nullptr, nullptr);
+    g_steps = nullptr;
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(application->Settings().GetPlaySound());
+
+    // Applied at once: a message arrives, marked unread, without a sound.
+    SignInPeer();
+    ASSERT_EQ(peer->SendMessageW(u"111111", u"quiet please"), 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        CCLItem* sender = Row(*application, u"222222");
+        return sender && application->ContactList().IsUnread(sender);
+    }));
+    EXPECT_TRUE(DevicePlayedSounds().empty());
+
+    // The status popup's last entry signs off: the session ends at the
+    // server and the program drops the list.
+    ASSERT_TRUE(TapToolbarButton(*application, CStatusToolbar::kStatusCommand));
+    DeviceKey(VK_UP);
+    DeviceKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] {
+        // The unread mark goes with the session's contacts.
+        return application->Protocol().GetSessionState() == 0 && Row(*application, u"222222") == nullptr &&
+               server.Session("111111") == nullptr &&
+               application->Toolbar().GetButtonCommands() == std::vector<UINT>{CStatusToolbar::kStatusCommand};
+    }));
+
+    EXPECT_EQ(RunToEnd(*application), 0);
+    CSettings written(CString(home.PlatformPath().c_str()) + CString(u"\\"));
+    ASSERT_EQ(written.Read(), CSettings::kDone);
+    EXPECT_FALSE(written.GetPlaySound());
+}
+
 TEST_F(ApplicationTest, TheProgramsChatWindowTakesWhatArrives) {
     namespace fs = std::filesystem;
     fs::create_directory_symlink(fs::path(ZAVO_TEST_PROGRAM_DIR) / "Smilies", fs::path(home.Path()) / "Smilies");
