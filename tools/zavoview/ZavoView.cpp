@@ -5,6 +5,13 @@
 //   zavoview --out FILE.png --module PATH --dialog ID
 //   zavoview --out FILE.png --sample --from-backend   (what SDL2 shows)
 //   zavoview --compare A.png B.png                   (exit 0 when equal)
+//   zavoview --out FILE.png --screen NAME            (one of the program's screens)
+//   zavoview --screens FOLDER                        (all of them, as FOLDER/NAME.png)
+//
+// The program's screens (program_contactlist, program_chat, program_fonts)
+// are drawn by the program itself, signed in to a loopback server; the
+// program's reference pictures are made with
+//   build/bin/zavoview --screens tests/app/golden
 //
 // The platform's controls draw themselves; a control whose class is not
 // registered yet is drawn as a labelled frame.
@@ -17,6 +24,7 @@
 
 #include "platform/Win32.h"
 #include "platform/ui/Device.h"
+#include "tools/zavoview/ProgramScreens.h"
 
 namespace {
 
@@ -124,10 +132,53 @@ int Compare(const char* first, const char* second) {
     return differing ? 1 : 0;
 }
 
+// The folder holding this executable: the program folder it was built into.
+std::string OwnFolder() {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string(".") : self.parent_path().string();
+}
+
+bool WriteScreen(const zavo::screens::Named& screen, const std::string& out) {
+    zavo::screens::Picture picture;
+    std::string error;
+    if (!zavo::screens::Render(screen.screen, OwnFolder(), picture, error)) {
+        std::fprintf(stderr, "zavoview: %s: %s\n", screen.name, error.c_str());
+        return false;
+    }
+    if (!DeviceSavePng(out.c_str(), picture.pixels, picture.width, picture.height)) {
+        std::fprintf(stderr, "zavoview: cannot write %s\n", out.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Before the device's first use: the program's screens never open a
+// desktop window.
+int ProgramScreens(const char* name, const char* out, const char* folder) {
+    setenv("ZAVO_BACKEND", "headless", 1);
+    // Nothing on these screens shows a clock, but the program's times are
+    // local times: the same everywhere.
+    setenv("TZ", "UTC", 1);
+    bool all = true, found = false;
+    for (const zavo::screens::Named& screen : zavo::screens::AllScreens()) {
+        if (name && std::strcmp(name, screen.name) != 0) continue;
+        found = true;
+        all = WriteScreen(screen, folder ? std::string(folder) + "/" + screen.name + ".png" : std::string(out)) && all;
+    }
+    if (!found) {
+        std::fprintf(stderr, "zavoview: no screen %s; there are:", name);
+        for (const zavo::screens::Named& screen : zavo::screens::AllScreens()) std::fprintf(stderr, " %s", screen.name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    return all ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char *out = nullptr, *module = nullptr;
+    const char *out = nullptr, *module = nullptr, *screen = nullptr, *screens = nullptr;
     int dialog = -1;
     bool sample = false, fromBackend = false;
     for (int i = 1; i < argc; ++i) {
@@ -136,14 +187,20 @@ int main(int argc, char** argv) {
         if (arg == "--out" && i + 1 < argc) out = argv[++i];
         else if (arg == "--module" && i + 1 < argc) module = argv[++i];
         else if (arg == "--dialog" && i + 1 < argc) dialog = std::atoi(argv[++i]);
+        else if (arg == "--screen" && i + 1 < argc) screen = argv[++i];
+        else if (arg == "--screens" && i + 1 < argc) screens = argv[++i];
         else if (arg == "--sample") sample = true;
         else if (arg == "--from-backend") fromBackend = true;
         else {
             std::fprintf(stderr, "usage: zavoview --out FILE.png (--sample | --module PATH --dialog ID) [--from-backend]\n"
+                                 "       zavoview --out FILE.png --screen NAME\n"
+                                 "       zavoview --screens FOLDER\n"
                                  "       zavoview --compare A.png B.png\n");
             return 2;
         }
     }
+    if (screens) return ProgramScreens(nullptr, nullptr, screens);
+    if (screen && out) return ProgramScreens(screen, out, nullptr);
     if (!out || (!sample && (!module || dialog < 0))) {
         std::fprintf(stderr, "zavoview: give --out and either --sample or --module with --dialog\n");
         return 2;
