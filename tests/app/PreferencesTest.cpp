@@ -230,3 +230,55 @@ TEST_F(PreferencesTest, TheMainMenuOpensTheListAndItsSoundEntryOpensTheSoundPage
 }
 
 }  // namespace
+
+namespace {
+
+// Every check box and radio button of `page`: a caption too wide for one
+// line beside the box wraps (BS_MULTILINE), and the wrapped lines fit the
+// control's height, so no word is cut.
+void ExpectCaptionsFit(HWND page) {
+    int checked = 0;
+    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        WCHAR className[16] = {};
+        GetClassNameW(child, className, 16);
+        std::u16string name(className);
+        for (char16_t& c : name) c = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+        DWORD style = DWORD(GetWindowLongW(child, GWL_STYLE));
+        DWORD kind = style & 0xF;
+        if (name != u"BUTTON" || (kind != BS_AUTOCHECKBOX && kind != BS_AUTORADIOBUTTON)) continue;
+        ++checked;
+        WCHAR text[256] = {};
+        GetWindowTextW(child, text, 256);
+        SCOPED_TRACE("control " + std::to_string(GetDlgCtrlID(child)));
+        RECT client;
+        GetClientRect(child, &client);
+        int label = client.right - (13 + 4) * DeviceDpi() / 96;  // right of the box and its gap
+        HDC dc = GetDC(child);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(child, WM_GETFONT, 0, 0)));
+        RECT line{0, 0, 10000, 1000}, wrapped{0, 0, label, 1000};
+        DrawTextW(dc, text, -1, &line, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        DrawTextW(dc, text, -1, &wrapped, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        SelectObject(dc, old);
+        ReleaseDC(child, dc);
+        if (line.right > label) {
+            EXPECT_NE(style & BS_MULTILINE, 0u);
+        }
+        EXPECT_LE(wrapped.bottom, client.bottom);
+        EXPECT_LE(wrapped.right, label);
+    }
+    EXPECT_GT(checked, 0);
+}
+
+}  // namespace
+
+TEST_F(PreferencesTest, CheckBoxCaptionsFitInEveryLanguage) {
+    for (const char16_t* language : {u"English", u"Russian"}) {
+        SCOPED_TRACE(language[0] == u'E' ? "English" : "Russian");
+        ASSERT_EQ(application->Settings().SetLanguage(CString(language)), CSettings::kDone);
+        Stop();
+        Start();
+        for (unsigned page : {CPreferencesDlg::kSmilies, CPreferencesDlg::kHistory, CPreferencesDlg::kSound,
+                              CPreferencesDlg::kSendKeys})
+            Page(page, ExpectCaptionsFit, 40005);
+    }
+}

@@ -169,13 +169,23 @@ void Paint(HWND button, ButtonState& state) {
         RECT label = leftText ? RECT{0, 0, box.left - Scaled(4), client.bottom}
                               : RECT{box.right + Scaled(4), 0, client.right, client.bottom};
         SetTextColor(dc, text);
-        UINT format = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | (leftText ? DT_RIGHT : DT_LEFT);
+        UINT align = DT_NOPREFIX | (leftText ? DT_RIGHT : DT_LEFT);
+        // BS_MULTILINE: the caption wraps at words within the label's width,
+        // the lines centred as a block beside the box.
+        UINT format = align | ((style & BS_MULTILINE) ? DT_WORDBREAK : DT_VCENTER | DT_SINGLELINE);
+        RECT extent = label;
+        DrawTextW(dc, caption.c_str(), int(caption.size()), &extent, format | DT_CALCRECT);
+        int height = extent.bottom - extent.top;
+        if (style & BS_MULTILINE) {
+            label.top = std::max(0, (int(client.bottom) - height) / 2);
+            label.bottom = std::min(int(client.bottom), int(label.top) + height);
+        }
         DrawTextW(dc, caption.c_str(), int(caption.size()), &label, format);
         if (state.focused && !caption.empty()) {
-            RECT extent = label;
-            DrawTextW(dc, caption.c_str(), int(caption.size()), &extent, format | DT_CALCRECT);
-            int height = extent.bottom - extent.top;
-            RECT focus{extent.left - 1, (client.bottom - height) / 2 - 1, extent.right + 1, (client.bottom + height) / 2 + 1};
+            height = std::min(height, int(client.bottom));
+            int width = std::min(int(extent.right - extent.left), int(label.right - label.left));
+            int left = leftText ? label.right - width : label.left;
+            RECT focus{left - 1, (client.bottom - height) / 2 - 1, left + width + 1, (client.bottom + height) / 2 + 1};
             DrawFocusRect(dc, &focus);
         }
     }

@@ -1,8 +1,10 @@
 // STATIC and BUTTON driven by taps and keys: the notifications each sends,
 // in order, for a scripted run; check states; the dialog helpers; the
 // colours asked of the parent.
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "UiFixture.h"
 #include "platform/ui/Device.h"
@@ -195,4 +197,51 @@ TEST_F(UiTest, StaticsDrawTheirTextInTheParentsColoursAndNotifyTaps) {
     DeviceRunUntilIdle();
     DestroyWindow(label);
     DeleteObject(font);
+}
+
+// A check box's caption wider than the box: one line, cut, by default; with
+// BS_MULTILINE it wraps at words, the lines centred as a block beside the box.
+TEST_F(UiTest, MultilineCheckBoxesWrapTheirCaptionBesideTheBox) {
+    HWND parent = CreateWindowExW(0, u"STATIC", u"", WS_VISIBLE, 0, kTop, 240, 200, nullptr, nullptr, nullptr, nullptr);
+    m_windows.push_back(parent);
+    const char16_t* caption = u"Save history with people who are not on the list";
+    struct Case {
+        DWORD style;
+        bool wraps;
+    };
+    for (const Case& c : {Case{0, false}, Case{BS_MULTILINE, true}}) {
+        SCOPED_TRACE(c.wraps ? "multiline" : "single line");
+        HWND box = CreateWindowExW(0, u"BUTTON", caption, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | c.style, 10, 10, 120,
+                                   60, parent, nullptr, nullptr, nullptr);
+        ASSERT_NE(box, nullptr);
+        DeviceRunUntilIdle();
+        // The screen composed once, not once per pixel.
+        std::string shot = ::testing::TempDir() + "multiline_check_box.png";
+        ASSERT_TRUE(DeviceSaveScreen(shot.c_str(), FALSE));
+        std::vector<DWORD> screen;
+        int width = 0, height = 0;
+        ASSERT_TRUE(DeviceLoadPng(shot.c_str(), screen, width, height));
+        std::remove(shot.c_str());
+        // Dark (text) pixels per band of the label, right of the box.
+        auto dark = [&](int top, int bottom) {
+            int count = 0;
+            for (int y = kTop + 10 + top; y < kTop + 10 + bottom; ++y)
+                for (int x = 10 + 20; x < 10 + 120; ++x) {
+                    DWORD colour = screen[size_t(y) * size_t(width) + size_t(x)];
+                    count += ((colour >> 16) & 0xFF) < 100 && ((colour >> 8) & 0xFF) < 100 && (colour & 0xFF) < 100;
+                }
+            return count;
+        };
+        int top = dark(0, 20), middle = dark(20, 40), bottom = dark(40, 60);
+        EXPECT_GT(middle, 10);
+        if (c.wraps) {
+            EXPECT_GT(top + bottom, 20);  // lines above and below the middle one
+        } else {
+            EXPECT_EQ(top, 0);
+            EXPECT_EQ(bottom, 0);
+        }
+        // The box itself stays in the middle of the control's height.
+        EXPECT_NE(screen[size_t(kTop + 10 + 30) * size_t(width) + 10], screen[size_t(kTop + 10 + 5) * size_t(width) + 10]);
+        DestroyWindow(box);
+    }
 }
