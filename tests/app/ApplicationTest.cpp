@@ -260,6 +260,9 @@ TEST_F(ApplicationTest, SignsInReceivesAndRemembersEverythingAtTheNextStart) {
             return sender && application->ContactList().IsUnread(sender) &&
                    std::find(buttons.begin(), buttons.end(), CStatusToolbar::kUnreadCommand) != buttons.end();
         }));
+        // The mark comes first; the sound and the history record follow in
+        // the same report on the program loop.
+        ASSERT_TRUE(WaitForDelivery(application->ProgramLoop().GetMessageQueue(), 5000));
         auto sounds = DevicePlayedSounds();
         ASSERT_EQ(sounds.size(), 1u);
         EXPECT_NE(sounds[0].name.find(u"Sounds\\sndMsg.wav"), std::u16string::npos);
@@ -366,7 +369,12 @@ TEST_F(ApplicationTest, APreferenceChangedByHandIsAppliedAndTheStatusPopupSignsO
         CCLItem* sender = Row(*application, u"222222");
         return sender && application->ContactList().IsUnread(sender);
     }));
+    // The report that marked it has ended: a sound would have been played.
+    ASSERT_TRUE(WaitForDelivery(application->ProgramLoop().GetMessageQueue(), 5000));
     EXPECT_TRUE(DevicePlayedSounds().empty());
+    std::vector<HistoryRecord> records;
+    ASSERT_EQ(application->History().ReadRecords(CString(u"222222"), records), CHistory::kDone);
+    EXPECT_EQ(records.size(), 1u);
 
     // The status popup's last entry signs off: the session ends at the
     // server and the program drops the list.

@@ -3,8 +3,15 @@
 // with the reference pictures. ZAVO_UPDATE_GOLDEN=1 rewrites them.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/support/GoldenImage.h"
 #include "tools/zavoview/ProgramScreens.h"
+
+namespace zavo::screens {
+// Test names show the screen's name.
+void PrintTo(const Named& screen, std::ostream* out) { *out << screen.name; }
+}  // namespace zavo::screens
 
 namespace {
 
