@@ -194,9 +194,10 @@ TEST_F(XStatusQuestion, TheContactMenuOffersTheQuestionOnlyWhileAPictureShows) {
     EXPECT_EQ(entry(), nullptr);
     Choose(3, u"from the menu", u"asked by the entry");
     // The peer's new picture reaches the user with a presence notice.
+    CICQCLItem* item = PeerItem();
     ASSERT_TRUE(events.WaitFor([&](const Event&) {
-        ContactListGuard guard(engine->GetContactList());
-        return ContactXStatusIndex(PeerItem()->presenceTlvs) == 3;
+        ContactListGuard guard(engine->GetContactList());  // taken after the engine's lock, as the engine does
+        return ContactXStatusIndex(item->presenceTlvs) == 3;
     }));
     MenuHandler ask = entry();
     ASSERT_NE(ask, nullptr);
