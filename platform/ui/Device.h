@@ -88,3 +88,8 @@ struct DeviceSound {
     bool loaded;
 };
 std::vector<DeviceSound> DevicePlayedSounds();
+
+// Shell failures for tests of windows that must cope without their soft
+// keys: the next SHCreateMenuBar call, on any thread, fails (false: no
+// longer). DeviceReset takes it back.
+void DeviceFailNextMenuBar(bool fail = true);

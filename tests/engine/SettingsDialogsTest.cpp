@@ -235,3 +235,44 @@ TEST_F(SettingsDialogs, PasswordTypedInTheAccountIsStoredOnlyProtected) {
     other.SetPreferences(read);
     EXPECT_EQ(Text(other.CopySettings().password), u"Geheim-42");
 }
+
+TEST_F(SettingsDialogs, WithoutTheirSoftKeysTheDialogsStillShowAndKeepTheSettings) {
+    // The bar's failure leaves the ok button of the title bar: accepting
+    // there must store what the fields show, never empty fields.
+    struct Case {
+        SettingsDialog dialog;
+        std::vector<std::pair<int, std::u16string>> fields;
+    };
+    const Case cases[] = {
+        {SettingsDialog::Account, {{1002, u"111111"}, {1004, u"secret"}}},
+        {SettingsDialog::Connection, {{1012, u"127.0.0.1"}, {1014, std::u16string()}}},
+    };
+    for (const Case& c : cases) {
+        CICQSettings before = engine->CopySettings();
+        std::vector<std::u16string> shown;
+        HWND bar = reinterpret_cast<HWND>(1);
+        DeviceFailNextMenuBar();
+        DialogScript script({[&](HWND d) {
+            bar = SHFindMenuBar(d);
+            for (const auto& field : c.fields) shown.push_back(ItemText(d, field.first));
+            DeviceTap(226, 12);  // the ok button at the navigation bar's right end
+        }});
+        EXPECT_EQ(EditEngineSettings(*engine, c.dialog, nullptr), 1) << int(c.dialog);
+        ASSERT_EQ(script.Done(), 1u);
+        EXPECT_EQ(bar, nullptr) << "the soft-key bar was made after all";
+        ASSERT_EQ(shown.size(), c.fields.size());
+        for (size_t i = 0; i < c.fields.size(); ++i) {
+            std::u16string expected = c.fields[i].second;
+            if (expected.empty()) {  // the port the engine was pointed at
+                std::string port = std::to_string(server.LoginPort());
+                expected.assign(port.begin(), port.end());
+            }
+            EXPECT_EQ(shown[i], expected) << "field " << c.fields[i].first;
+        }
+        CICQSettings after = engine->CopySettings();
+        EXPECT_EQ(Text(after.uin), Text(before.uin));
+        EXPECT_EQ(Text(after.password), Text(before.password));
+        EXPECT_EQ(Text(after.serverHost), Text(before.serverHost));
+        EXPECT_EQ(after.serverPort, before.serverPort);
+    }
+}

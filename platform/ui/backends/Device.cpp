@@ -128,5 +128,6 @@ void DeviceReset() {
     ResetShellState();
     ResetInputPanel();
     ResetClock();
+    DeviceFailNextMenuBar(false);
     ScreenChanged();
 }

@@ -3,12 +3,14 @@
 // shows itself: the shell draws the bar of the active top-level window in
 // the bottom bar and routes F1/F2, the back key and taps there to it.
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <utility>
 #include <mutex>
 #include <vector>
 
+#include "platform/ui/Device.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/SoftKeys.h"
 #include "platform/ui/Windows.h"
@@ -287,9 +289,19 @@ bool LoadKeys(const SHMENUBARINFO& info, Bar& bar) {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> g_failNextBar{false};  // a test asked for the next bar to fail
+}  // namespace
+
+void DeviceFailNextMenuBar(bool fail) { g_failNextBar = fail; }
+
 BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     if (!info || !IsWindow(info->hwndParent)) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (g_failNextBar.exchange(false)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
     RegisterMenuBarClass();

@@ -417,6 +417,23 @@ void TestServer::AnnouncePresence(Connection& connection, bool online) {
     }
 }
 
+void TestServer::AnnounceChange(Connection& connection) {
+    std::vector<std::shared_ptr<Connection>> watchers;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (auto& other : connections_) {
+            if (other.get() == &connection || other->login || !other->ready || other->closed_) continue;
+            auto account = accounts_.find(other->uin);
+            if (account == accounts_.end()) continue;
+            const std::vector<std::string>& contacts = account->second.contacts;
+            if (std::find(contacts.begin(), contacts.end(), connection.uin) != contacts.end() &&
+                !HasPrivacyRecord(connection.uin, 0x0003, other->uin))
+                watchers.push_back(other);
+        }
+    }
+    for (auto& other : watchers) other->SendSnac(0x0003, 0x000B, 0, 0, Presence(connection));
+}
+
 bool TestServer::WaitUntilReady(const std::string& uin, int milliseconds) {
     for (int waited = 0; waited < milliseconds; waited += 5) {
         if (std::shared_ptr<Connection> session = Session(uin)) {
@@ -429,7 +446,7 @@ bool TestServer::WaitUntilReady(const std::string& uin, int milliseconds) {
 }
 
 bool TestServer::SendMessage(const std::string& to, const std::string& from, uint16_t channel,
-                             const Bytes& messageTlvs) {
+                             const Bytes& messageTlvs, const Bytes& cookie) {
     std::shared_ptr<Connection> target = Session(to);
     if (!target) return false;
     {
@@ -438,7 +455,11 @@ bool TestServer::SendMessage(const std::string& to, const std::string& from, uin
         if (HasPrivacyRecord(to, 0x000E, from)) return true;  // ignored: dropped as if delivered
     }
     Writer message;
-    message.U32(0x01020304).U32(0x05060708).U16(channel).U8(uint8_t(from.size())).Text(from).U16(0);
+    if (cookie.size() == 8)
+        message.Raw(cookie);
+    else
+        message.U32(0x01020304).U32(0x05060708);
+    message.U16(channel).U8(uint8_t(from.size())).Text(from).U16(0);
     message.U16(1).Tlv16(0x0001, 0x0050).Raw(messageTlvs);
     target->SendSnac(0x0004, 0x0007, 0, 0, message.Get());
     return true;
@@ -456,6 +477,13 @@ void TestServer::RelayMessage(Connection& from, const Snac& snac) {
     std::string to = ToString(reader.Take(reader.U8()));
     if (!reader.ok) return;
     std::vector<Tlv> tlvs = ParseTlvs(reader.Take(reader.Left()));
+    if (channel == 2) {
+        // A rendezvous (an Xtraz request among them) goes to a signed-in
+        // recipient only, with the sender's own cookie.
+        if (const Tlv* rendezvous = FindTlv(tlvs, 0x0005))
+            SendMessage(to, from.uin, 2, Writer().Tlv(0x0005, rendezvous->value).Get(), cookie);
+        return;
+    }
     const Tlv* text = FindTlv(tlvs, 0x0002);
     if (!text) return;
     Writer messageTlvs;
@@ -475,6 +503,24 @@ void TestServer::RelayMessage(Connection& from, const Snac& snac) {
     std::string plain = ToString(bytes);
     if (!plain.empty() && plain.back() == '\0') plain.pop_back();
     StoreOfflineMessage(to, uint32_t(std::stoul(from.uin)), plain);
+}
+
+void TestServer::RelayAutoResponse(Connection& from, const Snac& snac) {
+    // Cookie, channel, the asker's identifier, then the rest: the asker gets
+    // it with the answering client's identifier instead.
+    Reader reader(snac.payload);
+    Bytes cookie = reader.Take(8);
+    uint16_t channel = reader.U16();
+    std::string to = ToString(reader.Take(reader.U8()));
+    Bytes rest = reader.Take(reader.Left());
+    if (!reader.ok || to.empty()) return;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (HasPrivacyRecord(to, 0x000E, from.uin)) return;  // ignored people are not heard
+    }
+    Writer relayed;
+    relayed.Raw(cookie).U16(channel).U8(uint8_t(from.uin.size())).Text(from.uin).Raw(rest);
+    for (auto& session : Sessions(to)) session->SendSnac(0x0004, 0x000B, 0, 0, relayed.Get());
 }
 
 void TestServer::InstallDefaultResponders() {
@@ -519,10 +565,17 @@ void TestServer::InstallDefaultResponders() {
     // The capabilities a client announces are what its contacts see.
     responders_[Key(0x0002, 0x0004)] = [this](Connection& c, const Snac& s) {
         std::vector<Tlv> tlvs = ParseTlvs(s.payload);
-        std::lock_guard<std::mutex> guard(lock_);
-        if (const Tlv* capabilities = FindTlv(tlvs, 0x0005)) c.capabilities = capabilities->value;
+        bool ready;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (const Tlv* capabilities = FindTlv(tlvs, 0x0005)) c.capabilities = capabilities->value;
+            ready = c.ready;
+        }
+        // Once signed in, a change (an X-status picture) reaches the watchers.
+        if (ready && FindTlv(tlvs, 0x0005)) AnnounceChange(c);
     };
     responders_[Key(0x0004, 0x0006)] = [this](Connection& c, const Snac& s) { RelayMessage(c, s); };
+    responders_[Key(0x0004, 0x000B)] = [this](Connection& c, const Snac& s) { RelayAutoResponse(c, s); };
     responders_[Key(0x0002, 0x0002)] = reply(0x0002, 0x0003, Writer().Tlv16(0x0001, 1024).Get());
     responders_[Key(0x0003, 0x0002)] = reply(0x0003, 0x0003, Writer().Tlv16(0x0001, 600).Tlv16(0x0002, 750).Get());
     responders_[Key(0x0004, 0x0004)] =

@@ -162,7 +162,9 @@ public:
     // Delivers a message to `to` as another client would send it: a 0x0004/
     // 0x0007 with `from` as the sender and `messageTlvs` after the user
     // information. False when `to` is not signed in.
-    bool SendMessage(const std::string& to, const std::string& from, uint16_t channel, const Bytes& messageTlvs);
+    // `cookie` (8 bytes) replaces the server's own.
+    bool SendMessage(const std::string& to, const std::string& from, uint16_t channel, const Bytes& messageTlvs,
+                     const Bytes& cookie = Bytes());
     // Stores a plain-text message for `to` until it asks for its offline
     // messages.
     void StoreOfflineMessage(const std::string& to, uint32_t fromUin, const std::string& text);
@@ -213,7 +215,12 @@ private:
     std::vector<std::function<void()>> heldSsi_;
     // Tells the sessions that list `connection`'s account that it came or went.
     void AnnouncePresence(Connection& connection, bool online);
+    // Tells the sessions that list `connection`'s account what it now shows.
+    void AnnounceChange(Connection& connection);
     void RelayMessage(Connection& from, const Snac& snac);
+    // A client's automatic response (0x0004/0x000B, an Xtraz answer among
+    // them) goes to the sessions of the client it answers.
+    void RelayAutoResponse(Connection& from, const Snac& snac);
     void Listen(int& fd, uint16_t& port);
     void AcceptLoop(int fd, bool login);
     void Record(const RecordedFrame& frame);

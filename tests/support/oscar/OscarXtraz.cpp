@@ -44,6 +44,57 @@ Bytes XtrazRequestTlvs(uint16_t sequence, XtrazRequestShape shape) {
     return Writer().Tlv(0x0005, rendezvous.Get()).Get();
 }
 
+namespace {
+
+// The extension data of an answer: the two blocks, the plug-in message.
+Bytes AnswerPluginData(uint16_t sequence, const std::string& text) {
+    Writer answer;
+    answer.U16LE(27).U16LE(9).Raw(Bytes(16, 0)).U16(0).U32(0x01000000).U8(0).U16LE(sequence);
+    answer.U16LE(14).U16LE(sequence).Raw(Bytes(12, 0));
+    answer.U8(0x1A).U8(0).U16(0).U16(0).U16LE(1).U8(0).Raw(kPluginHeader);
+    answer.Text("Script Plug-in: Remote Notification Arrive").U16(0).U8(1).Raw(Bytes(12, 0));
+    answer.U32LE(uint32_t(text.size() + 4)).U32LE(uint32_t(text.size())).Text(text);
+    return answer.Get();
+}
+
+}  // namespace
+
+Bytes XtrazAnswerPayload(const Bytes& cookie, const std::string& from, uint16_t sequence, const std::string& text) {
+    Writer answer;
+    answer.Raw(cookie).U16(2).U8(uint8_t(from.size())).Text(from).U16(3);
+    return answer.Raw(AnswerPluginData(sequence, text)).Get();
+}
+
+Bytes XtrazAnswerTlvs(const Bytes& cookie, uint16_t sequence, const std::string& text) {
+    Writer rendezvous;
+    rendezvous.U16(0).Raw(cookie).Raw(kRelay);
+    rendezvous.Tlv16(0x000A, 2).Tlv(0x2711, AnswerPluginData(sequence, text));
+    return Writer().Tlv(0x0005, rendezvous.Get()).Get();
+}
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string XtrazAnswerDocument(const std::string& index, const std::string& title, const std::string& description) {
+    std::string inner = "<ret event='OnRemoteNotification'><srv><id>cAwaySrv</id><val srv_id='cAwaySrv'><Root>"
+                        "<CASXtraSetAwayMessage></CASXtraSetAwayMessage><uin>666666</uin><index>" +
+                        index + "</index><title>" + Escape(title) + "</title><desc>" + Escape(description) +
+                        "</desc></Root>\r\n</val></srv></ret>";
+    return "<NR><RES>" + Escape(inner) + "</RES></NR>\r\n";
+}
+
 std::string Unescape(const std::string& text) {
     static const std::pair<const char*, char> entities[] = {
         {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};

@@ -28,6 +28,19 @@ struct XtrazAnswer {
 // well-formed Xtraz answer.
 std::optional<XtrazAnswer> ParseXtrazAnswer(const Bytes& payload);
 
+// The 0x0004/0x000B payload another client's Xtraz answer reaches the asker
+// with: `cookie` (8 bytes), `from` as the answering client, and `text` as
+// the answer's UTF-8 text, whatever it holds.
+Bytes XtrazAnswerPayload(const Bytes& cookie, const std::string& from, uint16_t sequence, const std::string& text);
+// The same answer as some clients send it instead: the message TLVs of a
+// channel-2 message (for TestServer::SendMessage with the same cookie).
+Bytes XtrazAnswerTlvs(const Bytes& cookie, uint16_t sequence, const std::string& text);
+// An answer's text as peers write it, escaped once for the inner document
+// and once more for the outer one.
+std::string XtrazAnswerDocument(const std::string& index, const std::string& title, const std::string& description);
+// Escapes the five XML characters once.
+std::string Escape(const std::string& text);
+
 // Replaces the five XML entities once.
 std::string Unescape(const std::string& text);
 
