@@ -125,7 +125,6 @@ enum StringId : int {
     IDS_CONTACT_IGNORE_ADD = 20411,             // add to the ignore list
     IDS_CONTACT_DELETE = 20412,                 // delete the contact
     IDS_CONTACT_HISTORY = 20413,                // open the contact's history
-    IDS_CONTACT_XSTATUS = 20414,                // ask for the contact's X-status text
     // Privacy lists
     IDS_PRIVACY_VISIBLE = 20501,                // entry: visible list
     IDS_PRIVACY_INVISIBLE = 20502,              // entry: invisible list

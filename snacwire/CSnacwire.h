@@ -26,7 +26,6 @@
 #include "snacwire/CSequenceInfo.h"
 #include "snacwire/ICQContactList.h"
 #include "snacwire/SignOnPackets.h"
-#include "snacwire/XtrazAnswer.h"
 
 class CSNACPacket;
 
@@ -248,20 +247,6 @@ public:
     void ShowStatusPicture();
     void ShowSettings();
 
-    // Asking a contact for its X-status texts (XStatusQuery.cpp). Sends the
-    // request; 1 when sent, 0 offline, for no item or a contact offline.
-    // The answer is kept with the contact and shown to the user.
-    int AskXStatusText(CICQCLItem* item);
-    // The texts `id` last answered with; false when it never answered (or
-    // answered that it has no X-status).
-    bool GetContactXStatus(const CString& id, XtrazAnswerTexts& answer) const;
-    // How an answer is shown: called on the program's loop thread, without
-    // the engine's lock, with the title (its default when the contact sent
-    // none) and the description. Without one the engine shows a message box
-    // there, which holds back the program's events until it is closed.
-    using XStatusDisplay = std::function<void(const CString& id, const CString& title, const CString& description)>;
-    void SetXStatusDisplay(XStatusDisplay display);
-
 protected:
     // Socket events (protocol loop thread).
     void OnConnect(int error) override;
@@ -294,7 +279,6 @@ private:
     static constexpr DWORD kCodeRemoveContact = 1010;  // protocol loop: data = a detached CICQCLItem
     static constexpr DWORD kCodeFreeGroup = 1011;      // program loop, after OnGroupDelete: data = the group
     static constexpr DWORD kCodeAskAuthorization = 1012;  // program loop: put the next request to the user
-    static constexpr DWORD kCodeShowXStatus = 1013;       // program loop: show the next X-status answer
 
     void OnLogin(unsigned short status);
     void StartConnect();
@@ -472,21 +456,4 @@ private:
     // so that this header needs only their names.
     std::shared_ptr<class CStatusPictureDialog> m_statusPictureMenu;
     std::shared_ptr<class CSettingsDialog> m_settingsMenu;
-
-    // X-status texts asked of contacts (XStatusQuery.cpp).
-    void AutoResponseReceived(const BYTE* frame, int available);
-    // True when a channel-2 message is an Xtraz answer (taken, whether or
-    // not it was asked for): it is never answered as a request.
-    bool TakeXtrazAnswer(const class CSRV_CLIENT_ICBM& message);
-    void XtrazAnswerReceived(DWORD cookieHigh, DWORD cookieLow, const CString& sender, const std::string& text);
-    void ShowNextXStatus();
-    struct XStatusQuery {
-        DWORD cookieHigh, cookieLow;
-        CString id;  // normalised
-    };
-    std::list<XStatusQuery> m_xStatusQueries;  // sent and not answered, newest last
-    WORD m_xtrazSequence = 0xFFFF;             // counts down, as peers do
-    std::map<std::u16string, XtrazAnswerTexts> m_contactXStatus;  // by normalised identifier
-    std::list<CString> m_xStatusToShow;        // answers waiting for the program's loop
-    XStatusDisplay m_xStatusDisplay;
 };

@@ -278,61 +278,6 @@ unsigned int CCLI_SEND_ICBM_CUSTOM_STATUS_RESPONSE::Pack(BYTE* out, unsigned int
     return FinishFrame(writer);
 }
 
-unsigned int CCLI_SEND_XTRAZ_REQUEST::Pack(BYTE* out, unsigned int capacity) {
-    static const char kPluginName[] = "Script Plug-in: Remote Notification Arrive";
-    ByteWriter writer(out, capacity);
-    WriteHeaders(writer);
-    if (!WriteMessageHead(writer, m_cookieHigh, m_cookieLow, 2, m_recipient)) return 0;
-    size_t rendezvous = writer.BeginTLV(0x0005);
-    writer.Put16(0);  // a request
-    writer.Put32(m_cookieHigh);
-    writer.Put32(m_cookieLow);
-    const CapabilityBytes& relay = CCapabilityTable::Bytes(u"caICQRelay");
-    writer.PutBytes(relay.data(), relay.size());
-    writer.Put16(0x000A);  // acknowledgement type 1
-    writer.Put16(2);
-    writer.Put16(1);
-    writer.Put16(0x000F);  // empty
-    writer.Put16(0);
-    size_t plugin = writer.BeginTLV(0x2711);
-    WriteAcknowledgementBlocks(writer, m_messageSequence);
-    writer.Put8(0x1A);  // message type: plug-in message
-    writer.Put8(0);     // flags
-    writer.Put16LE(0);  // status
-    writer.Put16LE(1);  // priority
-    writer.Put16LE(1);
-    writer.Put8(0);  // an empty message
-    writer.PutBytes(kXtrazPluginHeader, sizeof kXtrazPluginHeader);
-    writer.PutBytes(kPluginName, sizeof kPluginName - 1);
-    const BYTE reserved[15] = {0x00, 0x00, 0x01};
-    writer.PutBytes(reserved, sizeof reserved);
-    writer.Put32LE(static_cast<DWORD>(m_request.size() + 4));
-    writer.Put32LE(static_cast<DWORD>(m_request.size()));
-    writer.PutBytes(m_request.data(), m_request.size());
-    writer.EndTLV(plugin);
-    writer.EndTLV(rendezvous);
-    writer.Put16(0x0003);  // ask the server for an acknowledgement
-    writer.Put16(0);
-    return FinishFrame(writer);
-}
-
-int CSRV_CLIENT_AUTO_RESPONSE::Parse(const BYTE* in, int available) {
-    int header = CSNACPacket::Parse(in, available);
-    if (!header) return 0;
-    ByteReader payload = Payload(in, header);
-    cookieHigh = payload.Read32();
-    cookieLow = payload.Read32();
-    messageChannel = payload.Read16();
-    BYTE senderLength = payload.Read8();
-    const BYTE* senderBytes = payload.ReadBytes(senderLength);
-    reason = payload.Read16();
-    if (!payload.Ok() || senderLength == 0) return 0;
-    sender = CString::ImportUTF8(const_cast<BYTE*>(senderBytes), senderLength);
-    if (sender.GetLength() == 0) return 0;
-    data.assign(payload.Here(), payload.Here() + payload.Remaining());
-    return static_cast<int>(kFrameHeaderSize) + length;
-}
-
 // ---------------------------------------------------------------- handler
 
 namespace {
@@ -430,17 +375,13 @@ void CSnacwire::DeliverMessage(CICQCLItem* item, const CString& text) {
 }
 
 void CSnacwire::Family04Receive(const CSNACPacket& snac, const BYTE* frame, int available) {
-    if (snac.subtype == 0x000B) {
-        AutoResponseReceived(frame, available);
-        return;
-    }
     if (snac.subtype != 0x0007) return;
     CSRV_CLIENT_ICBM message;
     if (!message.Parse(frame, available)) return;
     if (IsIgnored(message.sender)) return;  // the user asked not to hear from them
     CString text = message.Text();
     if (text.GetLength() == 0) {
-        if (!TakeXtrazAnswer(message)) AnswerXtrazRequest(message);
+        AnswerXtrazRequest(message);
         return;
     }
     DeliverMessage(ContactForMessage(message.sender), text);

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "core/CString.h"
 #include "core/CTLV.h"
@@ -89,36 +88,4 @@ private:
     CString m_requester;
     WORD m_messageSequence;
     std::string m_answer;
-};
-
-// 0x0004/0x0006 on channel 2: asks a contact for its X-status texts with
-// an Xtraz plug-in message carrying `request` (see XtrazRequestText).
-class CCLI_SEND_XTRAZ_REQUEST : public CClientPacket<CSNACPacket> {
-public:
-    CCLI_SEND_XTRAZ_REQUEST(WORD sequence, DWORD requestId, DWORD cookieHigh, DWORD cookieLow, const CString& recipient,
-                            WORD messageSequence, std::string request)
-        : CClientPacket(sequence, 0, 0x0004, 0x0006, 0, requestId),
-          m_cookieHigh(cookieHigh), m_cookieLow(cookieLow), m_recipient(recipient),
-          m_messageSequence(messageSequence), m_request(std::move(request)) {}
-    unsigned int Pack(BYTE* out, unsigned int capacity) override;
-
-private:
-    DWORD m_cookieHigh, m_cookieLow;
-    CString m_recipient;
-    WORD m_messageSequence;
-    std::string m_request;
-};
-
-// 0x0004/0x000B from the server: another client's automatic response to one
-// of our messages. `data` holds what follows the reason (on channel 2 the
-// extension data, an Xtraz answer among them).
-class CSRV_CLIENT_AUTO_RESPONSE : public CServerPacket<CSNACPacket> {
-public:
-    int Parse(const BYTE* in, int available) override;
-
-    DWORD cookieHigh = 0, cookieLow = 0;
-    WORD messageChannel = 0;
-    CString sender;
-    WORD reason = 0;
-    std::vector<BYTE> data;
 };

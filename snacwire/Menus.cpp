@@ -6,7 +6,6 @@
 #include "snacwire/CSnacwire.h"
 #include "snacwire/DetailsMenuEntries.h"
 #include "snacwire/Family13Editing.h"
-#include "snacwire/XStatus.h"
 
 namespace {
 
@@ -27,10 +26,6 @@ void ChooseStatus(CProtocol* protocol, CCLItem*) {
 }
 
 void SignOff(CProtocol* protocol, CCLItem*) { static_cast<CSnacwire*>(protocol)->Logoff(); }
-
-void AskXStatusOfContact(CProtocol* protocol, CCLItem* item) {
-    static_cast<CSnacwire*>(protocol)->AskXStatusText(static_cast<CICQCLItem*>(item));
-}
 
 template <BYTE Visibility>
 void ChooseVisibility(CProtocol* protocol, CCLItem*) {
@@ -147,13 +142,6 @@ CMenuInfo CICQCLItem::GetMenu() const {
         menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_CHAT), kCommandOpenChat, 0));
         AppendListEditHead(*this, menu);
         menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_DETAILS), ShowDetailsOfContact, 0));
-        bool showsXStatus;
-        {
-            // Presence notices rewrite the capabilities on the protocol loop.
-            ContactListGuard guard(owner->GetContactList());
-            showsXStatus = this->online && ContactXStatusIndex(presenceTlvs) > 0;
-        }
-        if (showsXStatus) menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_XSTATUS), AskXStatusOfContact, 0));
     }
     menu.items.push_back(CMenuItemInfo(Text(IDS_CONTACT_HISTORY), kCommandOpenHistory, 0));
     if (online)

@@ -9,7 +9,7 @@
 #include "snacwire/Family02Location.h"
 
 void CSnacwire::OnMessage(DWORD code, void* data) {
-    if (code == kCodeSignIn || code == kCodeAskAuthorization || code == kCodeShowXStatus)
+    if (code == kCodeSignIn || code == kCodeAskAuthorization)
         m_programLoopThread = GetCurrentThreadId();  // where the program's loop runs the engine's boxes
     if (code == kEventMessage) {
         // Delivered to the program: no longer the engine's to free.
@@ -71,9 +71,6 @@ void CSnacwire::OnMessage(DWORD code, void* data) {
     }
     case kCodeAskAuthorization:
         AskNextAuthorization();
-        return;
-    case kCodeShowXStatus:
-        ShowNextXStatus();
         return;
     case kEventContactDelete:
         CProtocol::OnMessage(code, data);

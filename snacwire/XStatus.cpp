@@ -220,6 +220,12 @@ bool ReadXtrazRequest(const CTLV& rendezvous, WORD& sequence) {
     const BYTE* header = body.ReadBytes(sizeof kXtrazPluginHeader);
     if (!body.Ok() || !header || type != 0x1A) return false;
     if (!std::equal(header, header + sizeof kXtrazPluginHeader, kXtrazPluginHeader)) return false;
+    // Some peers send their answers on this channel with the same header: an
+    // answer taken for a request would be answered, and two such clients
+    // would answer each other for ever.
+    static constexpr std::string_view kAnswerRoot = "<RES>";
+    std::string_view rest(reinterpret_cast<const char*>(body.Here()), body.Remaining());
+    if (rest.find(kAnswerRoot) != std::string_view::npos) return false;
     sequence = requestSequence;
     return true;
 }

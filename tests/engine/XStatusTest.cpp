@@ -130,6 +130,12 @@ TEST_F(XStatusAnswers, OnlyWellFormedRequestsAreAnswered) {
     for (XtrazRequestShape shape :
          {XtrazRequestShape::WrongHeader, XtrazRequestShape::PlainText, XtrazRequestShape::Truncated})
         ASSERT_TRUE(server.SendMessage(kUin, "222222", 2, oscar::XtrazRequestTlvs(1, shape)));
+    // Another client's answer sent on channel 2 looks like a request but for
+    // its text: answering it would start an endless exchange.
+    const Bytes cookie = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_TRUE(server.SendMessage(kUin, "222222", 2,
+                                   oscar::XtrazAnswerTlvs(cookie, 1, oscar::XtrazAnswerDocument("5", "Beer", "")),
+                                   cookie));
     // The client handles its frames in order: once the valid request's
     // answer is there, the others have been passed over.
     auto answer = Ask("222222", 2, 1);
