@@ -226,10 +226,10 @@ TEST_F(DemoServerTest, ListChangesAndOfflineMessagesSurviveARestart) {
     CICQCLItem* added = m_engine->GetCLItem(CString(u"100007"));
     ASSERT_NE(renamed, nullptr);
     ASSERT_NE(added, nullptr);
+    EXPECT_EQ(m_engine->GetVisibility(), 3);
     ContactListGuard guard(m_engine->GetContactList());
     EXPECT_EQ(Text(renamed->GetName()), u"Rambler");
     EXPECT_EQ(Text(added->GetName()), u"Newcomer");
-    EXPECT_EQ(m_engine->GetVisibility(), 3);
 }
 
 TEST_F(DemoServerTest, OnlyTheRightPasswordSignsIn) {
