@@ -231,7 +231,9 @@ LoadResult DemoStore::Load(DemoData& data, std::string& message) {
     // what the user changed.
     std::string aside;
     for (int n = 1; n < 1000 && aside.empty(); ++n) {
-        std::string candidate = m_file + ".damaged" + (n > 1 ? "." + std::to_string(n) : "");
+        std::string candidate = m_file;
+        candidate.append(".damaged");
+        if (n > 1) candidate.append(".").append(std::to_string(n));
         struct stat existing {};
         if (::lstat(candidate.c_str(), &existing) != 0 && errno == ENOENT) aside = candidate;
     }
