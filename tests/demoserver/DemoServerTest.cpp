@@ -270,15 +270,14 @@ TEST_F(DemoServerTest, ADamagedFileIsKeptAsideAndTheDemoStartsAfresh) {
 TEST_F(DemoServerTest, AnAddedAccountKeepsItsOwnPassword) {
     TempFolder data;
     std::string message;
-    {
-        demo::DemoServer server(data.Path());
-        for (const char* refused : {"", "0123", "12a4", "4294967296", "100002"})
-            EXPECT_FALSE(server.AddAccount(refused, "secret")) << refused;
-        for (const char* refused : {"", "seventeen letters", "пароль"})
-            EXPECT_FALSE(server.AddAccount("123456", refused)) << refused;
-        ASSERT_TRUE(server.AddAccount("123456", "s3cret, 16 chars"));
-        ASSERT_TRUE(server.Save(message)) << message;
+    for (const char* refused : {"", "0123", "12a4", "4294967296", "100002"}) {
+        EXPECT_FALSE(demo::DemoServer::AddAccount(data.Path(), refused, "secret", message)) << refused;
+        EXPECT_NE(message.find("needs an ICQ number"), std::string::npos) << message;
     }
+    for (const char* refused : {"", "seventeen letters", "пароль"})
+        EXPECT_FALSE(demo::DemoServer::AddAccount(data.Path(), "123456", refused, message)) << refused;
+    EXPECT_EQ(data.ReadFile("demoserver.data"), "") << "nothing written for a refused account";
+    ASSERT_TRUE(demo::DemoServer::AddAccount(data.Path(), "123456", "s3cret, 16 chars", message)) << message;
     EXPECT_EQ(data.ReadFile("demoserver.data").find("s3cret"), std::string::npos);
     demo::DemoServer server(data.Path());
     SignIn(server, "s3cret, 16 chars", "123456");

@@ -160,28 +160,32 @@ void DemoServer::ListAccount(const Account& account) {
     m_server->SetServerItems(account.uin, items);
 }
 
-bool DemoServer::AddAccount(const std::string& uin, const std::string& password) {
-    if (!IsUin(uin)) return false;
-    // Clients send at most 16 characters, in their own code page: longer or
-    // non-ASCII passwords would never match what arrives.
-    if (password.empty() || password.size() > 16) return false;
-    for (char c : password)
-        if (c < 0x20 || c > 0x7E) return false;
-    for (const ContactRole& role : Cast())
-        if (role.uin == uin) return false;
-    std::string hash = HashPassword(password);
-    bool known = false;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        for (auto& [account, stored] : m_accounts)
-            if (account == uin) {
-                stored = hash;
-                known = true;
-            }
-        if (!known) m_accounts.push_back({uin, hash});
+bool DemoServer::AddAccount(const std::string& folder, const std::string& uin, const std::string& password,
+                            std::string& message) {
+    bool plain = !password.empty() && password.size() <= 16;
+    for (char c : password) plain = plain && c >= 0x20 && c <= 0x7E;
+    bool demoContact = false;
+    for (const ContactRole& role : Cast()) demoContact = demoContact || role.uin == uin;
+    if (!IsUin(uin) || demoContact || !plain) {
+        // Clients send at most 16 characters, in their own code page: longer
+        // or non-ASCII passwords would never match what arrives.
+        message = "an account needs an ICQ number that is not a demo contact's and a password of 1 to 16 ASCII "
+                  "characters";
+        return false;
     }
-    if (!known) ListAccount({uin, hash, DemoList()});
-    m_dirty = true;
+    if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
+    DemoStore store(folder);
+    DemoData data;
+    std::string notice;
+    if (store.Load(data, notice) != LoadResult::Loaded) data = Defaults();
+    auto account = std::find_if(data.accounts.begin(), data.accounts.end(),
+                                [&](const Account& known) { return known.uin == uin; });
+    if (account != data.accounts.end())
+        account->passwordHash = HashPassword(password);
+    else
+        data.accounts.push_back({uin, HashPassword(password), DemoList()});
+    if (!store.Save(data, message)) return false;
+    message = notice;
     return true;
 }
 

@@ -41,10 +41,14 @@ public:
     static std::vector<ContactRole> Cast();
     // The data a first run starts from.
     static DemoData Defaults();
-    // Adds an account (or gives an existing one a new password) with the
-    // demo list; false when the number is not one the server can keep (or
-    // is a demo contact's), or the password is not 1-16 ASCII characters.
-    bool AddAccount(const std::string& uin, const std::string& password);
+    // Adds an account with the demo list to the data file in `folder` (or
+    // gives an existing one a new password), for a server started later.
+    // False, with `message` saying why, when the number is not one the
+    // server can keep (or is a demo contact's), the password is not 1-16
+    // ASCII characters, or the file cannot be written; `message` may also
+    // tell of a damaged file moved aside.
+    static bool AddAccount(const std::string& folder, const std::string& uin, const std::string& password,
+                           std::string& message);
 
     // Called now and then from the main loop: writes the data file when
     // something changed, and lets the talker talk. Returns what happened

@@ -70,8 +70,6 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
 
     try {
-        demo::DemoServer server(dataFolder);
-        if (!server.Notice().empty()) std::fprintf(stderr, "zavo-demoserver: %s\n", server.Notice().c_str());
         if (!newAccount.empty()) {
             const char* password = std::getenv("ZAVO_PASSWORD");
             if (!password || !*password) {
@@ -79,18 +77,12 @@ int main(int argc, char** argv) {
                 return 2;
             }
             std::string message;
-            if (!server.AddAccount(newAccount, password)) {
-                std::fprintf(stderr,
-                             "zavo-demoserver: an account needs an ICQ number that is not a demo contact's and"
-                             " a password of 1 to 16 ASCII characters\n");
-                return 1;
-            }
-            if (!server.Save(message)) {
-                std::fprintf(stderr, "zavo-demoserver: %s\n", message.c_str());
-                return 1;
-            }
-            return 0;
+            bool added = demo::DemoServer::AddAccount(dataFolder, newAccount, password, message);
+            if (!message.empty()) std::fprintf(stderr, "zavo-demoserver: %s\n", message.c_str());
+            return added ? 0 : 1;
         }
+        demo::DemoServer server(dataFolder);
+        if (!server.Notice().empty()) std::fprintf(stderr, "zavo-demoserver: %s\n", server.Notice().c_str());
 
         std::string ready =
             std::to_string(server.LoginPort()) + " " + demo::kDemoUin + " " + demo::kDemoPassword + "\n";
