@@ -1,164 +1,285 @@
-// A small OSCAR server for trying the program on one machine: the loopback
-// server of the tests with a demo account and a few demo contacts.
-//
-//   zavo-demoserver [--ready FILE]
-//
-// Listens on 127.0.0.1 (ports chosen by the system), writes
-// "PORT UIN PASSWORD" to FILE (or prints it) once it is ready, and runs
-// until SIGTERM or SIGINT. The account 100001 (password "demo") has one
-// group, "Demo", holding:
-//   100002  online, answers every message with its echo and a smiley;
-//   100003  free for chat, says something now and then while 100001 is on;
-//   100004  offline, left two messages that arrive at the first sign-in.
-// The contacts are real engine sessions signed in to the server, so what
-// the program sees is what it would see from other people's clients.
-// Nothing is kept between runs.
-#include <atomic>
-#include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
+#include "tools/demoserver/DemoServer.h"
 
-#include "core/CMessageLoop.h"
-#include "imbridge/CAppContext.h"
-#include "imbridge/CProtocolEventHandler.h"
-#include "snacwire/CSnacwire.h"
+#include <sodium.h>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
 #include "tests/support/oscar/OscarTestServer.h"
-#include "tests/support/oscar/OscarWire.h"
+
+namespace demo {
 
 namespace {
 
-constexpr const char* kUser = "100001";
-constexpr const char* kPassword = "demo";
-constexpr const char* kEcho = "100002";
-constexpr const char* kChatty = "100003";
-constexpr const char* kAway = "100004";
+constexpr const char* kTalker = "100003";
 
-std::atomic<bool> g_stop{false};
+const char16_t* const kTalkerLines[] = {u"Nice weather today :-)", u"Did you see the news? ;-)", u"Как дела?",
+                                        u"I'm off for a coffee :-D"};
 
-void OnSignal(int) { g_stop = true; }
-
-CString Wide(const char* text) {
-    std::u16string wide;
-    for (const char* c = text; *c; ++c) wide += char16_t(static_cast<unsigned char>(*c));
-    return CString(wide.c_str());
+bool IsUin(const std::string& text) {
+    if (text.empty() || text.size() > 10 || text[0] == '0') return false;
+    if (text.find_first_not_of("0123456789") != std::string::npos) return false;
+    return std::stoull(text) <= 0xFFFFFFFFull;
 }
 
-oscar::Bytes DemoList() {
-    oscar::Writer list;
-    const char* contacts[] = {kEcho, kChatty, kAway};
-    list.U8(0).U16(uint16_t(1 + std::size(contacts)));
-    list.U16(4).Text("Demo").U16(1).U16(0).U16(1).U16(0);
-    uint16_t item = 10;
-    for (const char* contact : contacts)
-        list.U16(uint16_t(std::strlen(contact))).Text(contact).U16(1).U16(item++).U16(0).U16(0);
-    return list.U32(0).Get();
+oscar::SsiItem ToServer(const ListItem& item) {
+    return {item.name, item.groupId, item.itemId, item.type, oscar::Bytes(item.tlvs.begin(), item.tlvs.end())};
 }
 
-oscar::Bytes ListOfUser() {
-    oscar::Writer list;
-    list.U8(0).U16(2);
-    list.U16(7).Text("Friends").U16(1).U16(0).U16(1).U16(0);
-    list.U16(uint16_t(std::strlen(kUser))).Text(kUser).U16(1).U16(10).U16(0).U16(0);
-    return list.U32(0).Get();
+ListItem FromServer(const oscar::SsiItem& item) {
+    return {item.name, item.type, item.groupId, item.itemId, std::vector<uint8_t>(item.tlvs.begin(), item.tlvs.end())};
 }
 
-// One demo contact: an engine signed in to the server.
-class Bot : public CProtocolEventHandler {
-public:
-    Bot(const char* uin, uint16_t port, bool echo) : m_echo(echo) {
-        m_engine = std::make_unique<CSnacwire>(this, m_loop.GetMessageQueue(), &m_context);
-        m_engine->EditSettings([&](CICQSettings& settings) { settings.uin = Wide(uin); });
-        m_engine->EditSettings([&](CICQSettings& settings) { settings.password = Wide(kPassword); });
-        m_engine->EditSettings([&](CICQSettings& settings) { settings.serverHost = CString(u"127.0.0.1"); });
-        m_engine->EditSettings([&](CICQSettings& settings) { settings.serverPort = port; });
+ListItem Group(const std::string& name, uint16_t groupId, const std::vector<uint16_t>& members) {
+    oscar::Writer ids;
+    for (uint16_t id : members) ids.U16(id);
+    oscar::Bytes tlvs = oscar::Writer().Tlv(0x00C8, ids.Get()).Get();
+    return {name, 1, groupId, 0, std::vector<uint8_t>(tlvs.begin(), tlvs.end())};
+}
+
+ListItem Contact(const std::string& uin, uint16_t groupId, uint16_t itemId, const std::string& nick) {
+    oscar::Bytes tlvs = oscar::Writer().Tlv(0x0131, nick).Get();
+    return {uin, 0, groupId, itemId, std::vector<uint8_t>(tlvs.begin(), tlvs.end())};
+}
+
+// The demo account's list: one group holding the demo contacts.
+std::vector<ListItem> DemoList() {
+    std::vector<ListItem> items;
+    std::vector<uint16_t> members;
+    uint16_t itemId = 10;
+    for (const ContactRole& role : DemoServer::Cast()) {
+        members.push_back(itemId);
+        items.push_back(Contact(role.uin, 1, itemId++, role.nick));
     }
-    ~Bot() { m_engine.reset(); }
-    void SignIn(unsigned short status) { m_engine->Login(status); }
-    bool Online() const { return m_engine->GetSessionState() == 2; }
-    void Say(const char16_t* text) { m_engine->SendMessageW(Wide(kUser), text); }
+    items.insert(items.begin(), Group("Demo", 1, members));
+    return items;
+}
 
-    void OnLogin(int) override {}
-    void OnLogoff() override {}
-    void OnContactLogin(CCLItem*) override {}
-    void OnContactLogoff(CCLItem*) override {}
-    void OnContactAdd(CCLItem*) override {}
-    void OnContactUpdate(CCLItem*) override {}
-    void OnContactDelete(CCLItem*, HANDLE release) override { ReleaseSemaphore(release, 1, nullptr); }
-    void OnGroupAdd(CCLGroup*) override {}
-    void OnGroupUpdate(CCLGroup*) override {}
-    void OnGroupDelete(CCLGroup*) override {}
-    void OnReceivMessage(CCLItem* sender, int, CString text) override {
-        if (!m_echo || !sender) return;
-        CString answer = CString(u"You said: ") + text + CString(u" :-)");
-        m_engine->SendMessageW(sender->GetID(), answer);
-    }
-    void OnMenuChanged() override {}
-
-private:
-    bool m_echo;
-    CMessageLoop m_loop;
-    CAppContext m_context;
-    std::unique_ptr<CSnacwire> m_engine;
-};
+std::string RandomPassword() {
+    static const char letters[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    std::string password;
+    for (int i = 0; i < 12; ++i) password += letters[randombytes_uniform(sizeof letters - 1)];
+    return password;
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const char* readyFile = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--ready") == 0 && i + 1 < argc) {
-            readyFile = argv[++i];
-        } else {
-            std::fprintf(stderr, "usage: zavo-demoserver [--ready FILE]\n");
-            return 2;
-        }
-    }
-    std::signal(SIGTERM, OnSignal);
-    std::signal(SIGINT, OnSignal);
-
-    oscar::TestServer server;
-    server.AddAccount(kUser, kPassword);
-    for (const char* bot : {kEcho, kChatty, kAway}) {
-        server.AddAccount(bot, kPassword);
-        server.SetServerList(bot, {ListOfUser()});
-    }
-    server.SetServerList(kUser, {DemoList()});
-    server.StoreOfflineMessage(kUser, 100004, "I am away for now; write to 100002, it answers.");
-    server.StoreOfflineMessage(kUser, 100004, "Привет! This one came while you were offline.");
-
-    Bot echo(kEcho, server.LoginPort(), true);
-    Bot chatty(kChatty, server.LoginPort(), false);
-    echo.SignIn(0);
-    chatty.SignIn(0x2000);
-
-    std::string ready = std::to_string(server.LoginPort()) + " " + kUser + " " + kPassword + "\n";
-    if (readyFile) {
-        std::string temporary = std::string(readyFile) + ".tmp";
-        if (FILE* out = std::fopen(temporary.c_str(), "w")) {
-            std::fputs(ready.c_str(), out);
-            std::fclose(out);
-            std::rename(temporary.c_str(), readyFile);
-        }
-    } else {
-        std::fputs(ready.c_str(), stdout);
-        std::fflush(stdout);
-    }
-
-    const char16_t* lines[] = {u"Nice weather today :-)", u"Did you see the news? ;-)", u"Как дела?",
-                               u"I'm off for a coffee :-D"};
-    size_t next = 0;
-    auto lastSaid = std::chrono::steady_clock::now();
-    while (!g_stop) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (std::chrono::steady_clock::now() - lastSaid < std::chrono::seconds(45)) continue;
-        lastSaid = std::chrono::steady_clock::now();
-        if (chatty.Online() && server.Session(kUser)) chatty.Say(lines[next++ % std::size(lines)]);
-    }
-    return 0;
+std::string HashPassword(const std::string& password) {
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw std::runtime_error("not enough memory to hash a password");
+    return hash;
 }
+
+std::vector<ContactRole> DemoServer::Cast() {
+    return {
+        {"100002", "Echo", true, 0x0000, 11, u"Listening", u"Write me anything: I say it back", true, false},
+        {kTalker, "Talker", true, 0x2000, 0, u"", u"", false, true},
+        {"100004", "Sleeper", false, 0x0000, 0, u"", u"", false, false},
+        {"100005", "Walker", true, 0x0100, 0, u"", u"", false, false},
+        {"100006", "Worker", true, 0x1000, 23, u"Working", u"In a meeting until noon", false, false},
+    };
+}
+
+DemoData DemoServer::Defaults() {
+    DemoData data;
+    data.accounts.push_back({kDemoUin, HashPassword(kDemoPassword), DemoList()});
+    data.offline.push_back({kDemoUin, 100004, "I am away for now; write to Echo (100002), it answers."});
+    data.offline.push_back({kDemoUin, 100004, "This one came while you were offline."});
+    return data;
+}
+
+DemoServer::DemoServer(const std::string& dataFolder, std::chrono::milliseconds talkEvery)
+    : m_talkEvery(talkEvery), m_lastTalk(std::chrono::steady_clock::now()) {
+    if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
+    DemoData data;
+    bool loaded = false;
+    if (!dataFolder.empty()) {
+        m_store = std::make_unique<DemoStore>(dataFolder);
+        LoadResult result = m_store->Load(data, m_notice);
+        loaded = result == LoadResult::Loaded;
+    }
+    if (!loaded) {
+        data = Defaults();
+        m_dirty = m_store != nullptr;  // the first run (or a damaged file) writes a fresh one
+    }
+
+    m_server = std::make_unique<oscar::TestServer>();
+    std::set<std::string> cast;
+    for (const ContactRole& role : Cast()) cast.insert(role.uin);
+    for (const Account& account : data.accounts) {
+        if (cast.count(account.uin)) continue;  // the demo contacts' numbers are taken
+        m_accounts.push_back({account.uin, account.passwordHash});
+        ListAccount(account);
+    }
+    for (const OfflineMessage& message : data.offline) m_server->StoreOfflineMessage(message.to, message.from, message.text);
+
+    // The demo contacts list the accounts, so they see who writes to them.
+    std::vector<ListItem> friends;
+    std::vector<uint16_t> members;
+    uint16_t itemId = 10;
+    for (const auto& [uin, hash] : m_accounts) {
+        members.push_back(itemId);
+        friends.push_back(Contact(uin, 1, itemId++, uin));
+    }
+    friends.insert(friends.begin(), Group("Friends", 1, members));
+    std::vector<oscar::SsiItem> friendItems;
+    for (const ListItem& item : friends) friendItems.push_back(ToServer(item));
+    for (const ContactRole& role : Cast()) {
+        std::string password = RandomPassword();  // nobody but the demo contact itself signs in as it
+        m_botPasswords.push_back({role.uin, password});
+        m_server->AddAccount(role.uin, "");
+        m_server->SetServerItems(role.uin, friendItems);
+    }
+    m_server->SetPasswordCheck(
+        [this](const std::string& uin, const std::string& password) { return CheckPassword(uin, password); });
+    m_server->SetChangeListener([this] { m_dirty = true; });
+
+    for (const ContactRole& role : Cast()) {
+        std::string password;
+        for (const auto& [uin, secret] : m_botPasswords)
+            if (uin == role.uin) password = secret;
+        m_contacts.push_back(std::make_unique<DemoContact>(role, m_server->LoginPort(), password));
+    }
+    for (auto& contact : m_contacts) contact->SignIn();
+}
+
+DemoServer::~DemoServer() {
+    m_contacts.clear();  // signed off while the server still answers
+    m_server.reset();
+}
+
+unsigned short DemoServer::LoginPort() const { return m_server->LoginPort(); }
+
+void DemoServer::ListAccount(const Account& account) {
+    m_server->AddAccount(account.uin, "");
+    std::vector<oscar::SsiItem> items;
+    for (const ListItem& item : account.items) items.push_back(ToServer(item));
+    m_server->SetServerItems(account.uin, items);
+}
+
+bool DemoServer::AddAccount(const std::string& folder, const std::string& uin, const std::string& password,
+                            std::string& message) {
+    bool plain = !password.empty() && password.size() <= 16;
+    for (char c : password) plain = plain && c >= 0x20 && c <= 0x7E;
+    bool demoContact = false;
+    for (const ContactRole& role : Cast()) demoContact = demoContact || role.uin == uin;
+    if (!IsUin(uin) || demoContact || !plain) {
+        // Clients send at most 16 characters, in their own code page: longer
+        // or non-ASCII passwords would never match what arrives.
+        message = "an account needs an ICQ number that is not a demo contact's and a password of 1 to 16 ASCII "
+                  "characters";
+        return false;
+    }
+    if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
+    DemoStore store(folder);
+    DemoData data;
+    std::string notice;
+    if (store.Load(data, notice) != LoadResult::Loaded) data = Defaults();
+    auto account = std::find_if(data.accounts.begin(), data.accounts.end(),
+                                [&](const Account& known) { return known.uin == uin; });
+    if (account != data.accounts.end())
+        account->passwordHash = HashPassword(password);
+    else
+        data.accounts.push_back({uin, HashPassword(password), DemoList()});
+    if (!store.Save(data, message)) return false;
+    message = notice;
+    return true;
+}
+
+bool DemoServer::CheckPassword(const std::string& uin, const std::string& password) const {
+    std::string hash, secret;
+    bool bot = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (const auto& [account, stored] : m_accounts)
+            if (account == uin) hash = stored;
+        for (const auto& [account, stored] : m_botPasswords)
+            if (account == uin) {
+                secret = stored;
+                bot = true;
+            }
+    }
+    if (bot)
+        return secret.size() == password.size() && sodium_memcmp(secret.data(), password.data(), secret.size()) == 0;
+    return !hash.empty() && crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+}
+
+DemoData DemoServer::Snapshot() const {
+    DemoData data;
+    std::vector<std::string> recipients;
+    auto addRecipient = [&](const std::string& uin) {
+        if (IsUin(uin) && std::find(recipients.begin(), recipients.end(), uin) == recipients.end())
+            recipients.push_back(uin);
+    };
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (const auto& [uin, hash] : m_accounts) data.accounts.push_back({uin, hash, {}});
+    }
+    for (Account& account : data.accounts) {
+        addRecipient(account.uin);
+        for (const oscar::SsiItem& item : m_server->ServerItems(account.uin)) {
+            account.items.push_back(FromServer(item));
+            if (item.type == 0) addRecipient(item.name);  // messages left for people on the lists
+        }
+    }
+    for (const ContactRole& role : Cast()) addRecipient(role.uin);
+    for (const std::string& to : recipients)
+        for (const auto& [from, text] : m_server->OfflineMessages(to))
+            if (from != 0) data.offline.push_back({to, from, text});
+    return data;
+}
+
+bool DemoServer::Save(std::string& message) {
+    if (!m_store || !m_dirty.exchange(false)) return true;
+    // Taken after the flag is cleared: a change made meanwhile marks it again.
+    if (m_store->Save(Snapshot(), message)) return true;
+    m_dirty = true;
+    return false;
+}
+
+std::vector<std::string> DemoServer::Tick() {
+    std::vector<std::string> news;
+    std::string message;
+    bool saved = Save(message);
+    if (!saved && !m_saveFailed) news.push_back(message);  // once, not at every tick
+    m_saveFailed = !saved;
+
+    std::vector<std::string> accounts;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (const auto& [uin, hash] : m_accounts) accounts.push_back(uin);
+    }
+    for (const std::string& uin : accounts) {
+        bool ready = m_server->WaitUntilReady(uin, 1);
+        auto known = std::find(m_signedIn.begin(), m_signedIn.end(), uin);
+        if (ready && known == m_signedIn.end()) {
+            m_signedIn.push_back(uin);
+            news.push_back(uin + " signed in");
+        } else if (!ready && known != m_signedIn.end()) {
+            m_signedIn.erase(known);
+            news.push_back(uin + " signed off");
+        }
+    }
+
+    auto now = std::chrono::steady_clock::now();
+    if (now - m_lastTalk < m_talkEvery) return news;
+    m_lastTalk = now;
+    for (auto& contact : m_contacts) {
+        if (!contact->Role().talker || !contact->Online()) continue;
+        const char16_t* line = kTalkerLines[m_nextLine++ % std::size(kTalkerLines)];
+        for (const std::string& uin : accounts) {
+            if (!m_server->WaitUntilReady(uin, 1)) continue;  // signed in and ready, not waited for
+            std::vector<oscar::SsiItem> items = m_server->ServerItems(uin);
+            bool listed = std::any_of(items.begin(), items.end(), [&](const oscar::SsiItem& item) {
+                return item.type == 0 && item.name == contact->Role().uin;
+            });
+            if (listed) contact->Say(uin, line);  // only to those who keep it on their list
+        }
+    }
+    return news;
+}
+
+}  // namespace demo

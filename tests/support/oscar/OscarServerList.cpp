@@ -254,6 +254,7 @@ void TestServer::OnSsiEdit(Connection& connection, const Snac& snac) {
         }
     }
     if (send) send();
+    if (!applied.empty()) Changed();
     // The account's other clients learn of the change; the people added
     // learn that they were, and their presence reaches the adder.
     for (const SsiItem& item : applied) {

@@ -19,6 +19,40 @@ namespace {
 
 uint32_t Key(uint16_t family, uint16_t subtype) { return uint32_t(family) << 16 | subtype; }
 
+// UTF-16 big-endian text (a Unicode message's bytes) as UTF-8; a lone
+// surrogate becomes U+FFFD.
+std::string Utf16BeToUtf8(const Bytes& bytes) {
+    std::string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        uint32_t unit = uint32_t(bytes[i] << 8 | bytes[i + 1]);
+        uint32_t code = unit;
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
+            uint32_t low = uint32_t(bytes[i + 2] << 8 | bytes[i + 3]);
+            if (low >= 0xDC00 && low < 0xE000) {
+                code = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (code >= 0xD800 && code < 0xE000) code = 0xFFFD;
+        if (code < 0x80) {
+            text += char(code);
+        } else if (code < 0x800) {
+            text += char(0xC0 | code >> 6);
+            text += char(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            text += char(0xE0 | code >> 12);
+            text += char(0x80 | (code >> 6 & 0x3F));
+            text += char(0x80 | (code & 0x3F));
+        } else {
+            text += char(0xF0 | code >> 18);
+            text += char(0x80 | (code >> 12 & 0x3F));
+            text += char(0x80 | (code >> 6 & 0x3F));
+            text += char(0x80 | (code & 0x3F));
+        }
+    }
+    return text;
+}
+
 uint16_t RandomSequence() {
     static std::mt19937 engine(12345);
     static std::mutex lock;
@@ -302,6 +336,15 @@ void TestServer::OnLoginFrame(Connection& connection, const Frame& frame) {
     std::string uin = ToString(uinTlv->value);
     std::string password = Roast(ToString(passwordTlv->value));
 
+    std::function<bool(const std::string&, const std::string&)> check;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        check = passwordCheck_;
+    }
+    // A password check may take its time (a hash): never under the lock.
+    std::optional<bool> accepted;
+    if (check) accepted = check(uin, password);
+
     std::optional<int> forced;
     uint16_t error = 0;
     std::string cookie;
@@ -313,7 +356,7 @@ void TestServer::OnLoginFrame(Connection& connection, const Frame& frame) {
         auto account = accounts_.find(uin);
         if (account == accounts_.end())
             error = 0x0001;  // invalid UIN
-        else if (account->second.password.substr(0, 16) != password)
+        else if (accepted ? !*accepted : account->second.password.substr(0, 16) != password)
             error = 0x0005;  // mismatch UIN or password
         connection.uin = uin;
         if (!forced && !error) {
@@ -466,8 +509,36 @@ bool TestServer::SendMessage(const std::string& to, const std::string& from, uin
 }
 
 void TestServer::StoreOfflineMessage(const std::string& to, uint32_t fromUin, const std::string& text) {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        accounts_[to].offline.push_back({fromUin, text});
+    }
+    Changed();
+}
+
+std::vector<std::pair<uint32_t, std::string>> TestServer::OfflineMessages(const std::string& uin) const {
     std::lock_guard<std::mutex> guard(lock_);
-    accounts_[to].offline.push_back({fromUin, text});
+    auto account = accounts_.find(uin);
+    return account == accounts_.end() ? std::vector<std::pair<uint32_t, std::string>>{} : account->second.offline;
+}
+
+void TestServer::SetPasswordCheck(std::function<bool(const std::string&, const std::string&)> check) {
+    std::lock_guard<std::mutex> guard(lock_);
+    passwordCheck_ = std::move(check);
+}
+
+void TestServer::SetChangeListener(std::function<void()> listener) {
+    std::lock_guard<std::mutex> guard(lock_);
+    changed_ = std::move(listener);
+}
+
+void TestServer::Changed() {
+    std::function<void()> listener;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        listener = changed_;
+    }
+    if (listener) listener();
 }
 
 void TestServer::RelayMessage(Connection& from, const Snac& snac) {
@@ -499,10 +570,17 @@ void TestServer::RelayMessage(Connection& from, const Snac& snac) {
     uint16_t charset = fragment.U16();
     fragment.U16();
     Bytes bytes = fragment.Take(length >= 4 ? length - 4u : 0u);
-    if (!fragment.ok || charset != 0) return;
-    std::string plain = ToString(bytes);
-    if (!plain.empty() && plain.back() == '\0') plain.pop_back();
-    StoreOfflineMessage(to, uint32_t(std::stoul(from.uin)), plain);
+    if (!fragment.ok || (charset != 0 && charset != 2)) return;
+    // Kept as UTF-8 whatever the sender's charset, so Unicode texts are not lost.
+    std::string plain = charset == 2 ? Utf16BeToUtf8(bytes) : ToString(bytes);
+    while (!plain.empty() && plain.back() == '\0') plain.pop_back();
+    // An offline record names its sender by number only.
+    if (from.uin.empty() || from.uin.size() > 10 ||
+        from.uin.find_first_not_of("0123456789") != std::string::npos)
+        return;
+    unsigned long long sender = std::stoull(from.uin);
+    if (sender > 0xFFFFFFFFull) return;
+    StoreOfflineMessage(to, uint32_t(sender), plain);
 }
 
 void TestServer::RelayAutoResponse(Connection& from, const Snac& snac) {
@@ -614,6 +692,7 @@ void TestServer::InstallDefaultResponders() {
             std::lock_guard<std::mutex> guard(lock_);
             stored.swap(accounts_[c.uin].offline);
         }
+        if (!stored.empty()) Changed();
         for (const auto& [from, text] : stored) {
             Writer record;
             record.U32LE(from).U16LE(2026).U8(12).U8(14).U8(10).U8(0).U8(1).U8(0);

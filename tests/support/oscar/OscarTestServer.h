@@ -170,6 +170,16 @@ public:
     void StoreOfflineMessage(const std::string& to, uint32_t fromUin, const std::string& text);
     // The presence notice (0x0003/0x000B payload) of a signed-in connection.
     Bytes Presence(const Connection& connection) const;
+    // The offline messages waiting for `uin`: sender and UTF-8 text.
+    std::vector<std::pair<uint32_t, std::string>> OfflineMessages(const std::string& uin) const;
+    // Checks the passwords of sign-ins with `check` instead of comparing the
+    // stored ones (a server that keeps only their hashes). It runs without
+    // the server's lock held.
+    void SetPasswordCheck(std::function<bool(const std::string& uin, const std::string& password)> check);
+    // Called after a list edit was applied, an offline message stored, or
+    // the stored ones handed out: on the connection's thread, without the
+    // server's lock held.
+    void SetChangeListener(std::function<void()> listener);
 
     std::vector<RecordedFrame> Frames() const;
     // Waits (at most `milliseconds`) for a recorded frame that matches. The
@@ -249,6 +259,9 @@ private:
     uint16_t loginPort_ = 0, sessionPort_ = 0;
     std::thread loginThread_, sessionThread_;
     std::unique_ptr<Directory> directory_;
+    std::function<bool(const std::string&, const std::string&)> passwordCheck_;  // guarded by lock_
+    std::function<void()> changed_;                                              // guarded by lock_
+    void Changed();
 };
 
 }  // namespace oscar
