@@ -278,9 +278,6 @@ TEST_F(DemoProcessTest, TheProgramSignsInAgainFromWhatItSavedAtExit) {
         program.Signal(SIGTERM);
         ASSERT_TRUE(program.Wait()) << Read(log);
         ASSERT_TRUE(WaitUntil([&] { return Count(Read(serverLog), "100001 signed off") == 1; }));
-        if (!fs::exists(folder + "/zavo_pda.zavo") && WIFSIGNALED(program.Status()) &&
-            WTERMSIG(program.Status()) == SIGTERM)
-            GTEST_SKIP() << "the program does not yet close on SIGTERM headless, so it saved nothing";
         EXPECT_TRUE(WIFEXITED(program.Status()) && WEXITSTATUS(program.Status()) == 0) << Read(log);
     }
     ASSERT_TRUE(fs::exists(folder + "/zavo_pda.zavo"));
