@@ -261,15 +261,8 @@ CString CSnacwire::GetUserAlias() const {
 CICQCLItem* CSnacwire::GetCLItem(const CString& id) const {
     EngineGuard guard(m_lock);
     ContactListGuard listGuard(m_contactList);
-    CICQCLItem* found = nullptr;
-    m_contactList.ForEachContact([&](CICQCLItem* item) {
-        if (!found && item->id == id) found = item;
-    });
-    if (found) return found;
-    for (CCLItem* item : m_contactList.m_tempItems)
-        if (item->GetProtocol() == this && static_cast<CICQCLItem*>(item)->id == id)
-            return static_cast<CICQCLItem*>(item);
-    return nullptr;
+    // Detail-only items are the details page's alone: nothing else finds them.
+    return m_contactList.FindItem(id, false);
 }
 
 CICQCLGroup* CSnacwire::GetCLGroup(CICQCLItem* item) const {

@@ -2,6 +2,7 @@
 // large as the length field allows, long lists, refusals followed by a new
 // sign-in, peers that stop reading, sign-off and shutdown at awkward times.
 #include <algorithm>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -349,4 +350,62 @@ TEST_F(EngineTest, EnginesCreatedAndDestroyedWhileTheServerTalks) {
     // The last one signs on whole.
     events.Clear();
     SignIn();
+}
+
+namespace {
+
+oscar::Bytes PlainText(const std::string& text) {
+    return Writer()
+        .Tlv(0x0002, Writer().U8(5).U8(1).U16(1).U8(1).U8(1).U8(1).U16(uint16_t(4 + text.size())).U16(0).U16(0)
+                         .Text(text).Get())
+        .Get();
+}
+
+}  // namespace
+
+TEST_F(EngineTest, AFloodOfStrangersKeepsTheNewestAndTheAnsweredAndDeliversEveryMessage) {
+    constexpr int kStrangers = 20000;
+    SignIn();
+    // One stranger the user answers before the flood: in a conversation, never let go.
+    ASSERT_TRUE(server.SendMessage(kUin, "400000", 1, PlainText("hello")));
+    ASSERT_TRUE(events.WaitFor([](const Event& e) { return e.name == "OnReceivMessage" && e.text == u"hello"; }));
+    ASSERT_EQ(engine->SendMessageW(u"400000", u"hi there"), 1);
+    for (int i = 0; i < kStrangers; ++i) {
+        std::string number = std::to_string(500000 + i);
+        ASSERT_TRUE(server.SendMessage(kUin, number, 1, PlainText("m" + number)));
+    }
+    ASSERT_TRUE(events.WaitForCount("OnReceivMessage", kStrangers + 1, 240000));
+
+    // Every message reached the program, each from a contact the program
+    // had been given and not yet been told to let go of.
+    std::set<CCLItem*> live;
+    std::set<std::u16string> texts;
+    size_t lateMessages = 0;
+    for (const Event& e : events.Events()) {
+        if (e.name == "OnContactAdd") live.insert(e.item);
+        if (e.name == "OnContactDelete") live.erase(e.item);
+        if (e.name == "OnReceivMessage") {
+            texts.insert(e.text);
+            if (!live.count(e.item)) ++lateMessages;
+        }
+    }
+    EXPECT_EQ(texts.size(), size_t(kStrangers + 1));
+    EXPECT_EQ(lateMessages, 0u);
+
+    // At most the bound is kept: the answered one and the newest strangers.
+    std::set<std::u16string> kept;
+    {
+        ContactListGuard guard(engine->GetContactList());
+        for (CCLItem* item : engine->GetTempItems()) kept.insert(std::u16string(static_cast<const WCHAR*>(item->GetID())));
+    }
+    EXPECT_EQ(kept.size(), kMostTemporaryContacts);
+    EXPECT_TRUE(kept.count(u"400000"));
+    EXPECT_TRUE(kept.count(u"519999"));
+    EXPECT_FALSE(kept.count(u"500000"));
+    std::string firstKept = std::to_string(500000 + kStrangers - int(kMostTemporaryContacts) + 1);
+    EXPECT_TRUE(kept.count(std::u16string(firstKept.begin(), firstKept.end())));
+    // The ones let go were all handed back through the removal handshake
+    // (the leak checker sees any never freed).
+    EXPECT_TRUE(events.WaitForCount("OnContactDelete", size_t(kStrangers + 1) - kMostTemporaryContacts))
+        << events.Count("OnContactDelete");
 }
