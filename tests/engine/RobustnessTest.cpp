@@ -409,3 +409,33 @@ TEST_F(EngineTest, AFloodOfStrangersKeepsTheNewestAndTheAnsweredAndDeliversEvery
     EXPECT_TRUE(events.WaitForCount("OnContactDelete", size_t(kStrangers + 1) - kMostTemporaryContacts))
         << events.Count("OnContactDelete");
 }
+
+namespace {
+
+// A message client whose destructor reports that it ran.
+class DestructionProbe : public CMessageClient {
+public:
+    explicit DestructionProbe(bool& destroyed) : m_destroyed(destroyed) {}
+    ~DestructionProbe() override { m_destroyed = true; }
+
+protected:
+    void OnMessage(DWORD, void*) override {}
+
+private:
+    bool& m_destroyed;
+};
+
+}  // namespace
+
+TEST_F(EngineTest, ObjectsDeletedThroughTheirInterfacesAreDestroyedWhole) {
+    bool destroyed = false;
+    CMessageClient* client = new DestructionProbe(destroyed);
+    delete client;
+    EXPECT_TRUE(destroyed);
+    // A signed-in engine held as a protocol: its own destructor must run
+    // (the address sanitizer reports a delete of the wrong size otherwise,
+    // and the leak checker the connection and list it would leave behind).
+    SignIn();
+    CProtocol* protocol = engine.release();
+    delete protocol;
+}
