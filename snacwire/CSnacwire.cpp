@@ -224,6 +224,10 @@ bool CSnacwire::OnEngineLoop() const {
 }
 
 int CSnacwire::ShowBox(HWND owner, const CString& text, const CString& caption, UINT type) {
+    return RunModal([&] { return MessageBoxW(owner, text, caption, type); });
+}
+
+int CSnacwire::RunModal(const std::function<int()>& show) {
     EngineGuard guard(m_lock);
     bool endable = OnEngineLoop();
     if (endable) {
@@ -239,7 +243,7 @@ int CSnacwire::ShowBox(HWND owner, const CString& text, const CString& caption, 
     int depth = m_lock.ReleaseAll();
     // Sockets given up before the box need not wait for the user either.
     if (GetCurrentThreadId() == m_loop.GetThreadId()) CloseRetiredSockets();
-    int answer = MessageBoxW(owner, text, caption, type);
+    int answer = show();
     m_lock.Reacquire(depth);
     if (!endable) return answer;
     m_boxThreads.erase(m_boxThreads.find(GetCurrentThreadId()));

@@ -264,6 +264,10 @@ protected:
     // A modal box as the engine shows them; on the engine's loops it is
     // ended when the engine is destroyed, and 0 is returned.
     int ShowBox(HWND owner, const CString& text, const CString& caption, UINT type);
+    // Runs `show` (a modal box or dialog) the way ShowBox runs its box: the
+    // engine's lock let go meanwhile, and on the engine's loops ended when
+    // the engine is destroyed, `show`'s answer then dropped and 0 returned.
+    int RunModal(const std::function<int()>& show);
 
 private:
     friend class SignOnWatchdog;

@@ -2,11 +2,13 @@
 // large as the length field allows, long lists, refusals followed by a new
 // sign-in, peers that stop reading, sign-off and shutdown at awkward times.
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <string>
 #include <thread>
 
 #include "platform/ui/Device.h"
+#include "snacwire/resources/SnacwireIds.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/Hex.h"
 
@@ -438,4 +440,48 @@ TEST_F(EngineTest, ObjectsDeletedThroughTheirInterfacesAreDestroyedWhole) {
     SignIn();
     CProtocol* protocol = engine.release();
     delete protocol;
+}
+
+namespace {
+
+struct ModalSeen {
+    HANDLE up = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<HWND> window{nullptr};
+    ~ModalSeen() { CloseHandle(up); }
+};
+
+void NoteModal(HWND modal, void* context) {
+    auto* seen = static_cast<ModalSeen*>(context);
+    seen->window = modal;
+    SetEvent(seen->up);
+}
+
+}  // namespace
+
+TEST_F(EngineTest, DestroyingTheEngineEndsTheAuthorizationQuestionAndDropsTheAnswer) {
+    SignIn();
+    ModalSeen seen;
+    DeviceSetModalIdleHook(NoteModal, &seen);
+    std::string asker = "888888";
+    server.Session(kUin)->SendSnac(0x0013, 0x0019, 0, 0,
+                                   Writer().U8(uint8_t(asker.size())).Text(asker).U16(0).U16(0).Get());
+    ASSERT_EQ(WaitForSingleObject(seen.up, 10000), WAIT_OBJECT_0);
+    DeviceSetModalIdleHook(nullptr, nullptr);
+    HWND question = seen.window;
+    ASSERT_NE(GetDlgItem(question, IDC_AUTHORIZATION_ADD), nullptr) << "the question's own dialog is up";
+    size_t repliesBefore = server.SnacCount(0x0013, 0x001A);
+
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread destroyer([&] {
+        engine.reset();
+        SetEvent(done);
+    });
+    bool ended = WaitForSingleObject(done, 20000) == WAIT_OBJECT_0;
+    if (!ended) PostMessageW(question, WM_COMMAND, IDCANCEL, 0);  // the user answers at last, so the test ends
+    destroyer.join();
+    CloseHandle(done);
+    EXPECT_TRUE(ended) << "the destructor waited for the question";
+    // No answer was sent for the ended question.
+    ASSERT_TRUE(server.WaitUntilHandled());
+    EXPECT_EQ(server.SnacCount(0x0013, 0x001A), repliesBefore);
 }
