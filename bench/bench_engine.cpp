@@ -2,7 +2,9 @@
 // server's write to OnReceivMessage on the program's loop; (b) a sign-on
 // with a 1,000-contact list followed by 1,000 presence notices, until the
 // last OnContactLogin arrives; (c) 500 contacts added one after another,
-// each from AddContact to its OnContactAdd after the server's acknowledgement.
+// each from AddContact to its OnContactAdd after the server's acknowledgement;
+// (d) finding a contact by identifier in lists from 1,000 to 128,000 entries
+// (the time per lookup should not grow with the list).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,10 +54,12 @@ public:
 std::unique_ptr<CSnacwire> Engine(Counter& handler, CMessageLoop& program, CAppContext& context,
                                   oscar::TestServer& server) {
     auto engine = std::make_unique<CSnacwire>(&handler, program.GetMessageQueue(), &context);
-    engine->Settings().uin = CString(u"111111");
-    engine->Settings().password = CString(u"secret");
-    engine->Settings().serverHost = CString(u"127.0.0.1");
-    engine->Settings().serverPort = server.LoginPort();
+    engine->EditSettings([&](CICQSettings& settings) {
+        settings.uin = CString(u"111111");
+        settings.password = CString(u"secret");
+        settings.serverHost = CString(u"127.0.0.1");
+        settings.serverPort = server.LoginPort();
+    });
     return engine;
 }
 
@@ -170,6 +174,64 @@ void AddContactsOneByOne(benchmark::State& state) {
     state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
 }
 BENCHMARK(AddContactsOneByOne)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(500);
+
+// `count` contacts spread over ten groups and the temporary items, with
+// their identifiers.
+struct BigList {
+    explicit BigList(int count) {
+        for (int g = 0; g < 10; ++g)
+            list.push_back(new CICQCLGroup(nullptr, CString(u"Group"), WORD(g + 1), CTLVCol()));
+        auto group = list.begin();
+        for (int i = 0; i < count; ++i) {
+            std::string id = std::to_string(100000 + i);
+            ids.emplace_back(id.c_str(), int(id.size()), 1252);
+            auto* item = new CICQCLItem(nullptr, ids.back(), DWORD(i), CTLVCol(), 1);
+            if (i % 2) {
+                list.AddTemporary(item);
+            } else {
+                list.AddToGroup(static_cast<CICQCLGroup*>(*group), item);
+                if (++group == list.end()) group = list.begin();
+            }
+        }
+    }
+    CICQContactList list;
+    std::vector<CString> ids;
+};
+
+void FindContactByIdentifier(benchmark::State& state) {
+    BigList big(int(state.range(0)));
+    size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(big.list.FindItem(big.ids[next]));
+        next = (next + 7919) % big.ids.size();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(FindContactByIdentifier)->RangeMultiplier(4)->Range(1000, 64000)->Complexity(benchmark::o1);
+
+// The same lookups as a walk through the groups and temporary items (how
+// the engine found contacts before it kept the index), for comparison.
+void FindContactByWalkingTheLists(benchmark::State& state) {
+    BigList big(int(state.range(0)));
+    size_t next = 0;
+    for (auto _ : state) {
+        CICQCLItem* found = nullptr;
+        const CString& id = big.ids[next];
+        big.list.ForEachContact([&](CICQCLItem* item) {
+            if (!found && item->id == id) found = item;
+        });
+        if (!found)
+            for (CCLItem* item : big.list.m_tempItems)
+                if (static_cast<CICQCLItem*>(item)->id == id) {
+                    found = static_cast<CICQCLItem*>(item);
+                    break;
+                }
+        benchmark::DoNotOptimize(found);
+        next = (next + 7919) % big.ids.size();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(FindContactByWalkingTheLists)->RangeMultiplier(4)->Range(1000, 64000)->Complexity(benchmark::oN);
 
 }  // namespace
 

@@ -11,6 +11,11 @@
 class CMessageLoop;
 
 class CMessageClient {
+public:
+    // Clients are objects of many kinds; whoever owns one may hold it by
+    // this interface.
+    virtual ~CMessageClient() = default;
+
 protected:
     // Called on the loop's thread for each message addressed to this
     // client. The handler owns `param`.

@@ -17,8 +17,8 @@ class CDrawInfo;
 class CProtocol : public CSocketEventHandler, public CMessageClient {
 public:
     CProtocol(CMessageQueue* queue, CProtocolEventHandler* handler, CAppContext* context);
-    // Not virtual: a concrete protocol declares its own virtual destructor.
-    ~CProtocol();
+    // Virtual: the program may hold and delete a protocol by this interface.
+    virtual ~CProtocol();
     CProtocol(const CProtocol&) = delete;
     CProtocol& operator=(const CProtocol&) = delete;
 

@@ -20,8 +20,9 @@ protected:
     // device's data connection went down (0). The owner closes the socket.
     virtual void OnClose(int) {}
 
-    // Owners are not deleted through this interface.
-    ~CSocketEventHandler() = default;
+    // Owners are not deleted through this interface; virtual all the same,
+    // so that a class deriving from it never needs to ask.
+    virtual ~CSocketEventHandler() = default;
 
     friend class CSocket;
 };

@@ -88,7 +88,9 @@ int CSnacwire::ShowAuthorizationQuestion(const CString& id, const CString& reaso
     // unless the user clears the box.
     dialog.canAdd = GetCLItem(NormalisedIdentifier(id)) == nullptr;
     dialog.addToList = dialog.canAdd ? 1 : 0;
-    int result = dialog.Show(OwnerWindow());
+    // Ended like the engine's boxes when the engine goes: the destructor
+    // does not wait for a user who may never answer.
+    int result = RunModal([&] { return dialog.Show(OwnerWindow()); });
     if (result == -1) {
         // Without the dialog's resources the user still gets the question.
         int answer = ShowBox(OwnerWindow(), Text(IDS_AUTHREQ_FROM) + CString(u": ") + id, Text(IDS_AUTHREQ_TITLE),

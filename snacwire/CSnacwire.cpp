@@ -224,6 +224,10 @@ bool CSnacwire::OnEngineLoop() const {
 }
 
 int CSnacwire::ShowBox(HWND owner, const CString& text, const CString& caption, UINT type) {
+    return RunModal([&] { return MessageBoxW(owner, text, caption, type); });
+}
+
+int CSnacwire::RunModal(const std::function<int()>& show) {
     EngineGuard guard(m_lock);
     bool endable = OnEngineLoop();
     if (endable) {
@@ -239,7 +243,7 @@ int CSnacwire::ShowBox(HWND owner, const CString& text, const CString& caption, 
     int depth = m_lock.ReleaseAll();
     // Sockets given up before the box need not wait for the user either.
     if (GetCurrentThreadId() == m_loop.GetThreadId()) CloseRetiredSockets();
-    int answer = MessageBoxW(owner, text, caption, type);
+    int answer = show();
     m_lock.Reacquire(depth);
     if (!endable) return answer;
     m_boxThreads.erase(m_boxThreads.find(GetCurrentThreadId()));
@@ -261,15 +265,8 @@ CString CSnacwire::GetUserAlias() const {
 CICQCLItem* CSnacwire::GetCLItem(const CString& id) const {
     EngineGuard guard(m_lock);
     ContactListGuard listGuard(m_contactList);
-    CICQCLItem* found = nullptr;
-    m_contactList.ForEachContact([&](CICQCLItem* item) {
-        if (!found && item->id == id) found = item;
-    });
-    if (found) return found;
-    for (CCLItem* item : m_contactList.m_tempItems)
-        if (item->GetProtocol() == this && static_cast<CICQCLItem*>(item)->id == id)
-            return static_cast<CICQCLItem*>(item);
-    return nullptr;
+    // Detail-only items are the details page's alone: nothing else finds them.
+    return m_contactList.FindItem(id, false);
 }
 
 CICQCLGroup* CSnacwire::GetCLGroup(CICQCLItem* item) const {

@@ -36,6 +36,10 @@ constexpr DWORD kAssemblySize = 8192;
 // messages. Past it a send fails (and SendMessageW reports 0) instead of
 // the memory growing without end.
 constexpr size_t kSendQueueLimit = 64 * 1024;
+// How many people outside the list are kept as temporary contacts before
+// the longest silent of them are let go (a flood of strangers would
+// otherwise grow the list without end).
+constexpr size_t kMostTemporaryContacts = 1000;
 
 // Results reported through OnLogin besides 0 and the servers' codes.
 constexpr int kLoginSessionClosed = -1;    // an established or connecting session closed
@@ -266,6 +270,10 @@ protected:
     // A modal box as the engine shows them; on the engine's loops it is
     // ended when the engine is destroyed, and 0 is returned.
     int ShowBox(HWND owner, const CString& text, const CString& caption, UINT type);
+    // Runs `show` (a modal box or dialog) the way ShowBox runs its box: the
+    // engine's lock let go meanwhile, and on the engine's loops ended when
+    // the engine is destroyed, `show`'s answer then dropped and 0 returned.
+    int RunModal(const std::function<int()>& show);
 
 private:
     friend class SignOnWatchdog;
@@ -324,6 +332,11 @@ private:
     // when the list has none.
     CICQCLItem* ContactForMessage(const CString& id);
     void DeliverMessage(CICQCLItem* item, const CString& text);
+    // Lets go of the temporary contacts heard from longest ago, among those
+    // that are silent, while more than kMostTemporaryContacts are kept;
+    // `keep` is never let go. Engine and list locks held.
+    void DropSilentStrangers(CICQCLItem* keep);
+    bool IsSilentStranger(CICQCLItem* item) const;
     void CheckStall();
     void ClearPending();
     void ClearSSI();
@@ -456,4 +469,6 @@ private:
     // so that this header needs only their names.
     std::shared_ptr<class CStatusPictureDialog> m_statusPictureMenu;
     std::shared_ptr<class CSettingsDialog> m_settingsMenu;
+    // Messages heard so far: orders the temporary contacts by when they last wrote.
+    unsigned long long m_messagesHeard = 0;
 };

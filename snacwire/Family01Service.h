@@ -2,6 +2,7 @@
 // sign-on and the status word, in subtype order.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "snacwire/CICQPacket.h"
@@ -41,12 +42,14 @@ public:
 // 0x0001/0x0008: acknowledges the rate classes by id.
 class CCLI_RATES_ACK : public CClientPacket<CSNACPacket> {
 public:
-    CCLI_RATES_ACK(WORD sequence, DWORD requestId, const std::vector<WORD>& classIds)
-        : CClientPacket(sequence, 0, 0x0001, 0x0008, 0, requestId), m_classIds(classIds) {}
+    // Keeps its own copy: the packet may be written after the caller's
+    // vector is gone.
+    CCLI_RATES_ACK(WORD sequence, DWORD requestId, std::vector<WORD> classIds)
+        : CClientPacket(sequence, 0, 0x0001, 0x0008, 0, requestId), m_classIds(std::move(classIds)) {}
     unsigned int Pack(BYTE* out, unsigned int capacity) override;
 
 private:
-    const std::vector<WORD>& m_classIds;
+    std::vector<WORD> m_classIds;
 };
 
 // 0x0001/0x0017: the family versions this client wants.

@@ -1,6 +1,7 @@
 // Buddy family (0x0003): registering contacts for presence notices.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "core/CString.h"
@@ -11,18 +12,19 @@
 // length byte and its bytes in the device's code page.
 class CCLI_BUDDYLIST_ADD : public CClientPacket<CSNACPacket> {
 public:
-    CCLI_BUDDYLIST_ADD(WORD sequence, DWORD requestId, const std::vector<CString>& ids, WORD subtype = 0x0004)
-        : CClientPacket(sequence, 0, 0x0003, subtype, 0, requestId), m_ids(ids) {}
+    // Keeps its own copy of the identifiers, like every packet here.
+    CCLI_BUDDYLIST_ADD(WORD sequence, DWORD requestId, std::vector<CString> ids, WORD subtype = 0x0004)
+        : CClientPacket(sequence, 0, 0x0003, subtype, 0, requestId), m_ids(std::move(ids)) {}
     unsigned int Pack(BYTE* out, unsigned int capacity) override;
 
 private:
-    const std::vector<CString>& m_ids;
+    std::vector<CString> m_ids;
 };
 
 class CCLI_BUDDYLIST_REMOVE : public CCLI_BUDDYLIST_ADD {
 public:
-    CCLI_BUDDYLIST_REMOVE(WORD sequence, DWORD requestId, const std::vector<CString>& ids)
-        : CCLI_BUDDYLIST_ADD(sequence, requestId, ids, 0x0005) {}
+    CCLI_BUDDYLIST_REMOVE(WORD sequence, DWORD requestId, std::vector<CString> ids)
+        : CCLI_BUDDYLIST_ADD(sequence, requestId, std::move(ids), 0x0005) {}
 };
 
 // 0x0003/0x000B and 0x0003/0x000C: a contact's presence. TLVs that would run

@@ -1,6 +1,7 @@
 #include "snacwire/Family04Messaging.h"
 
 #include "snacwire/CSnacwire.h"
+#include "snacwire/Family13Editing.h"
 #include "snacwire/XStatus.h"
 
 #include <algorithm>
@@ -292,6 +293,11 @@ int CSnacwire::SendMessageW(const WCHAR* id, const WCHAR* text) {
     if (m_sessionState != 2 || !id) return 0;
     CICQCLItem* item = GetCLItem(CString(id));
     if (!item) return 0;
+    {
+        // Someone the user writes to is in a conversation: not let go.
+        ContactListGuard listGuard(m_contactList);
+        item->userWrote = true;
+    }
     const WCHAR* first = item->id;
     bool screenName = (first[0] >= u'a' && first[0] <= u'z') || (first[0] >= u'A' && first[0] <= u'Z');
     bool unicode = false;
@@ -353,14 +359,50 @@ int CSnacwire::SendMessageW(const WCHAR* id, const WCHAR* text) {
 }
 
 CICQCLItem* CSnacwire::ContactForMessage(const CString& id) {
-    if (CICQCLItem* item = GetCLItem(id)) return item;
-    auto* item = new CICQCLItem(this, id, 0, CTLVCol(), 0);
-    {
-        ContactListGuard guard(m_contactList);
-        m_contactList.m_tempItems.push_back(item);
+    EngineGuard guard(m_lock);
+    ContactListGuard listGuard(m_contactList);
+    CICQCLItem* item = m_contactList.FindItem(id, false);
+    if (!item) {
+        item = new CICQCLItem(this, id, 0, CTLVCol(), 0);
+        m_contactList.AddTemporary(item);
+        Post(kEventContactAdd, item);
+        DropSilentStrangers(item);
     }
-    Post(kEventContactAdd, item);
+    item->lastHeard = ++m_messagesHeard;
     return item;
+}
+
+bool CSnacwire::IsSilentStranger(CICQCLItem* item) const {
+    // Silent: a temporary contact the user never wrote to, whose request
+    // for authorization is not waiting for an answer, and that no details
+    // page holds. What the program shows of it (a conversation, an unread
+    // mark) goes with the removal handshake; its messages reach the program
+    // before the removal does, since both travel the same queue in order.
+    if (item->detailOnly || item->userWrote || item->inServerList) return false;
+    if (m_authorizationRequests.empty()) return true;
+    CString id = NormalisedIdentifier(item->id);
+    for (const auto& waiting : m_authorizationRequests)
+        if (NormalisedIdentifier(waiting.first) == id) return false;
+    return true;
+}
+
+void CSnacwire::DropSilentStrangers(CICQCLItem* keep) {
+    auto counted = [](CCLItem* item) { return !static_cast<CICQCLItem*>(item)->detailOnly; };
+    size_t kept = static_cast<size_t>(
+        std::count_if(m_contactList.m_tempItems.begin(), m_contactList.m_tempItems.end(), counted));
+    while (kept > kMostTemporaryContacts) {
+        CICQCLItem* oldest = nullptr;
+        for (CCLItem* entry : m_contactList.m_tempItems) {
+            auto* item = static_cast<CICQCLItem*>(entry);
+            if (item == keep || !IsSilentStranger(item)) continue;
+            if (!oldest || item->lastHeard < oldest->lastHeard) oldest = item;
+        }
+        if (!oldest) return;  // every one of them is in use: kept
+        Trace(u"Temporary contact let go\n");
+        m_contactList.RemoveTemporary(oldest);
+        RemoveContactLater(oldest);
+        --kept;
+    }
 }
 
 void CSnacwire::DeliverMessage(CICQCLItem* item, const CString& text) {
@@ -400,9 +442,7 @@ bool CSnacwire::MayLearnOurXStatus(const CString& sender) const {
     case 3: return visibleListed;
     case 4: return !m_contactList.FindInInvisibleList(sender);
     case 5: {
-        bool listed = false;
-        m_contactList.ForEachContact([&](CICQCLItem* item) { listed = listed || item->id == sender; });
-        return listed;
+        return m_contactList.IsGroupMember(m_contactList.FindItem(sender, false));
     }
     default: return true;
     }

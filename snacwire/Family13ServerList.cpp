@@ -70,6 +70,7 @@ void CSnacwire::ClearSSI() {
         for (CICQCLItem* record : *list) delete record;
         list->clear();
     }
+    m_contactList.Reindex();
 }
 
 void CSnacwire::LoadSSIInfo(const CSRV_SSIxREPLY& reply) {
@@ -95,7 +96,7 @@ void CSnacwire::LoadSSIInfo(const CSRV_SSIxREPLY& reply) {
             item->inInvisibleList = m_contactList.FindInInvisibleList(id) != nullptr;
             item->inIgnoreList = m_contactList.FindInIgnoreList(id) != nullptr;
             if (!item->AwaitsAuthorization()) registration.push_back(id);
-            group->push_back(item);
+            m_contactList.AddToGroup(group, item);
             break;
         }
         case kSsiGroup:

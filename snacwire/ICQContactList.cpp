@@ -6,6 +6,7 @@
 #include "core/CTime.h"
 
 #include "snacwire/CSnacwire.h"
+#include "snacwire/Family13Editing.h"
 
 namespace {
 
@@ -126,13 +127,139 @@ CICQContactList::~CICQContactList() {
     for (CCLItem* item : m_tempItems) delete item;
 }
 
-CICQCLItem* CICQContactList::FindItem(const CString& id) const {
-    for (CCLGroup* group : *this)
-        for (CCLItem* item : *group)
-            if (static_cast<CICQCLItem*>(item)->id == id) return static_cast<CICQCLItem*>(item);
-    for (CCLItem* item : m_tempItems)
-        if (static_cast<CICQCLItem*>(item)->id == id) return static_cast<CICQCLItem*>(item);
+std::vector<CICQCLItem*> CICQContactList::FindAll(const CString& id) const {
+    std::vector<CICQCLItem*> found;
+    auto entries = m_index.find(NormalisedIdentifier(id));
+    if (entries == m_index.end()) return found;
+    size_t members = 0;
+    for (const Entry& entry : entries->second)
+        if (entry.member) ++members;
+    if (members > 1) {
+        // The same person in several groups: list order decides (rare, and
+        // bounded by the groups that hold them).
+        for (CCLGroup* group : *this)
+            for (CCLItem* item : *group)
+                for (const Entry& entry : entries->second)
+                    if (entry.member && entry.item == item &&
+                        std::find(found.begin(), found.end(), entry.item) == found.end())
+                        found.push_back(entry.item);
+    } else {
+        for (const Entry& entry : entries->second)
+            if (entry.member) found.push_back(entry.item);
+    }
+    // Temporary items in the order they came; detail-only ones last.
+    for (bool detailOnly : {false, true})
+        for (const Entry& entry : entries->second)
+            if (!entry.member && entry.item->detailOnly == detailOnly) found.push_back(entry.item);
+    return found;
+}
+
+CICQCLItem* CICQContactList::FindItem(const CString& id, bool detailOnly) const {
+    auto entries = m_index.find(NormalisedIdentifier(id));
+    if (entries == m_index.end()) return nullptr;
+    if (entries->second.size() == 1) {
+        CICQCLItem* only = entries->second.front().item;
+        return !only->detailOnly || detailOnly ? only : nullptr;
+    }
+    for (CICQCLItem* item : FindAll(id))
+        if (!item->detailOnly || detailOnly) return item;
     return nullptr;
+}
+
+bool CICQContactList::IsGroupMember(CICQCLItem* item) const {
+    if (!item) return false;
+    auto entries = m_index.find(NormalisedIdentifier(item->id));
+    if (entries == m_index.end()) return false;
+    for (const Entry& entry : entries->second)
+        if (entry.item == item && entry.member) return true;
+    return false;
+}
+
+void CICQContactList::Insert(Index& index, CICQCLItem* item, bool member) {
+    index[NormalisedIdentifier(item->id)].push_back({item, member});
+}
+
+void CICQContactList::Erase(CICQCLItem* item, bool member) {
+    auto entries = m_index.find(NormalisedIdentifier(item->id));
+    if (entries == m_index.end()) return;
+    std::vector<Entry>& list = entries->second;
+    for (auto at = list.begin(); at != list.end(); ++at)
+        if (at->item == item && at->member == member) {
+            list.erase(at);
+            break;
+        }
+    if (list.empty()) m_index.erase(entries);
+}
+
+void CICQContactList::AddToGroup(CICQCLGroup* group, CICQCLItem* item) {
+    group->push_back(item);
+    Insert(m_index, item, true);
+}
+
+void CICQContactList::RemoveFromGroup(CICQCLGroup* group, CICQCLItem* item) {
+    size_t before = group->size();
+    group->remove(item);
+    for (size_t taken = before - group->size(); taken > 0; --taken) Erase(item, true);
+}
+
+std::vector<CICQCLItem*> CICQContactList::TakeMembers(CICQCLGroup* group) {
+    std::vector<CICQCLItem*> members;
+    for (CCLItem* item : *group) members.push_back(static_cast<CICQCLItem*>(item));
+    group->clear();
+    for (CICQCLItem* item : members) Erase(item, true);
+    return members;
+}
+
+void CICQContactList::AddTemporary(CICQCLItem* item) {
+    m_tempItems.push_back(item);
+    Insert(m_index, item, false);
+}
+
+bool CICQContactList::RemoveTemporary(CICQCLItem* item) {
+    auto at = std::find(m_tempItems.begin(), m_tempItems.end(), item);
+    if (at == m_tempItems.end()) return false;
+    m_tempItems.erase(at);
+    Erase(item, false);
+    return true;
+}
+
+void CICQContactList::SetIdentifier(CICQCLItem* item, const CString& id) {
+    if (item->id == id) return;
+    // Re-filed under the new key for each place the item holds.
+    std::vector<bool> places;
+    if (auto entries = m_index.find(NormalisedIdentifier(item->id)); entries != m_index.end())
+        for (const Entry& entry : entries->second)
+            if (entry.item == item) places.push_back(entry.member);
+    for (bool member : places) Erase(item, member);
+    item->id = id;
+    for (bool member : places) Insert(m_index, item, member);
+}
+
+CICQContactList::Index CICQContactList::BuildIndex() const {
+    Index index;
+    for (CCLGroup* group : *this)
+        for (CCLItem* item : *group) Insert(index, static_cast<CICQCLItem*>(item), true);
+    for (CCLItem* item : m_tempItems) Insert(index, static_cast<CICQCLItem*>(item), false);
+    return index;
+}
+
+void CICQContactList::Reindex() { m_index = BuildIndex(); }
+
+bool CICQContactList::IndexMatchesLists() const {
+    Index fresh = BuildIndex();
+    if (fresh.size() != m_index.size()) return false;
+    for (const auto& [key, entries] : fresh) {
+        auto kept = m_index.find(key);
+        if (kept == m_index.end() || kept->second.size() != entries.size()) return false;
+        for (const Entry& entry : entries)
+            if (std::count_if(kept->second.begin(), kept->second.end(), [&](const Entry& other) {
+                    return other.item == entry.item && other.member == entry.member;
+                }) != std::count_if(entries.begin(), entries.end(), [&](const Entry& other) {
+                    return other.item == entry.item && other.member == entry.member;
+                }))
+                return false;
+    }
+    return true;
 }
 
 CICQCLItem* CICQContactList::FindInVisibleList(CString id) const { return FindById(visibleList, id); }
@@ -169,4 +296,5 @@ void CICQContactList::DeleteServerList() {
     }
     delete privacyItem;
     privacyItem = nullptr;
+    Reindex();
 }

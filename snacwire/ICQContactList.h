@@ -4,6 +4,9 @@
 #pragma once
 
 #include <list>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/CTLV.h"
 #include "imbridge/CContactList.h"
@@ -59,6 +62,14 @@ public:
     // The server-kept details; changed under the contact list's lock.
     CFullUserInfo fullInfo;
     WORD warningLevel = 0;
+    // Kept for a details page only: never announced to the program, never
+    // given a message, and freed by the page rather than dropped.
+    bool detailOnly = false;
+    // For temporary contacts: when a message last came from them (the
+    // engine's running count of messages), and whether the user wrote to
+    // them; what decides which stranger goes when there are too many.
+    unsigned long long lastHeard = 0;
+    bool userWrote = false;
 };
 
 // A group of the server-stored list (never the root group, id 0).
@@ -85,8 +96,33 @@ public:
     CICQContactList& operator=(const CICQContactList&) = delete;
     ~CICQContactList();
 
-    // The first group member, then the first temporary item, with this id.
-    CICQCLItem* FindItem(const CString& id) const;
+    // The first group member, then the first temporary item, with this
+    // identifier (compared normalised); through the index, so the cost does
+    // not grow with the list. A detail-only item is found only when
+    // `detailOnly` allows it and nothing else carries the identifier.
+    CICQCLItem* FindItem(const CString& id, bool detailOnly = true) const;
+    // Every item carrying the identifier, in the order FindItem prefers.
+    std::vector<CICQCLItem*> FindAll(const CString& id) const;
+    // Whether `item` is a member of some group (through the index).
+    bool IsGroupMember(CICQCLItem* item) const;
+
+    // The changes to the groups' members and the temporary items, each
+    // keeping the index: every change goes through these (or is followed
+    // by Reindex), under the list's lock.
+    void AddToGroup(CICQCLGroup* group, CICQCLItem* item);
+    void RemoveFromGroup(CICQCLGroup* group, CICQCLItem* item);
+    // Takes every member out of `group` and returns them.
+    std::vector<CICQCLItem*> TakeMembers(CICQCLGroup* group);
+    void AddTemporary(CICQCLItem* item);
+    // False when `item` is not a temporary item.
+    bool RemoveTemporary(CICQCLItem* item);
+    void SetIdentifier(CICQCLItem* item, const CString& id);
+    // Builds the index anew from the groups and temporary items, after a
+    // change made to them wholesale.
+    void Reindex();
+    // Whether the index names exactly the items the lists hold (a check for
+    // the tests).
+    bool IndexMatchesLists() const;
     CICQCLItem* FindInVisibleList(CString id) const;
     CICQCLItem* FindInInvisibleList(CString id) const;
     CICQCLItem* FindInIgnoreList(CString id) const;
@@ -108,4 +144,22 @@ public:
     std::list<CICQCLItem*> ignoreList;
     std::list<CICQCLItem*> otherItems;
     CICQCLItem* privacyItem = nullptr;
+
+private:
+    struct IdHash {
+        size_t operator()(const CString& id) const {
+            const WCHAR* text = id;
+            return std::hash<std::u16string_view>()(std::u16string_view(text, static_cast<size_t>(id.GetLength())));
+        }
+    };
+    struct Entry {
+        CICQCLItem* item;
+        bool member;  // of a group, else temporary
+    };
+    using Index = std::unordered_map<CString, std::vector<Entry>, IdHash>;
+    static void Insert(Index& index, CICQCLItem* item, bool member);
+    void Erase(CICQCLItem* item, bool member);
+    Index BuildIndex() const;
+
+    Index m_index;
 };

@@ -178,9 +178,9 @@ int CSnacwire::DeleteContact(CICQCLItem* item) {
         // never read.
         ContactListGuard listGuard(m_contactList);
         auto temporary = std::find(m_contactList.m_tempItems.begin(), m_contactList.m_tempItems.end(), item);
-        if (temporary != m_contactList.m_tempItems.end() && !item->inServerList) {
+        if (temporary != m_contactList.m_tempItems.end() && !item->inServerList && !item->detailOnly) {
             // Nothing on the server: taken out at once, freed once the program lets go.
-            m_contactList.m_tempItems.erase(temporary);
+            m_contactList.RemoveTemporary(item);
             RemoveContactLater(item);
             return 1;
         }
@@ -318,7 +318,7 @@ void CSnacwire::SSIAckReceive(unsigned long requestId, unsigned short result) {
         ContactListGuard listGuard(m_contactList);
         CICQCLGroup* from = GroupById(m_contactList, record->movedFromGroup);
         if (CICQCLItem* item = ContactByIds(m_contactList, record->movedFromGroup, record->movedFromItem)) {
-            from->remove(item);
+            m_contactList.RemoveFromGroup(from, item);
             RemoveContactLater(item);
         }
     }
@@ -365,7 +365,7 @@ void CSnacwire::ApplyEdit(CSSIEditInfo& record) {
             members.erase(std::remove(members.begin(), members.end(), static_cast<WORD>(record.itemId)), members.end());
             SetMembers(group->ssiTlvs, members);
             if (!record.moving) {
-                group->remove(item);
+                m_contactList.RemoveFromGroup(group, item);
                 RemoveContactLater(item);
             }
             SendGroupUpdate(group);
@@ -397,28 +397,28 @@ void CSnacwire::CompleteContactAdd(CSSIEditInfo& record) {
     if (record.movedFromGroup) {
         if (CICQCLGroup* from = GroupById(m_contactList, record.movedFromGroup))
             if ((item = ContactByIds(m_contactList, record.movedFromGroup, record.movedFromItem))) {
-                from->remove(item);
+                m_contactList.RemoveFromGroup(from, item);
                 known = true;
             }
     }
     // Someone who wrote first becomes a contact of the list, same item.
     if (!item)
-        for (auto at = m_contactList.m_tempItems.begin(); at != m_contactList.m_tempItems.end(); ++at)
-            if (static_cast<CICQCLItem*>(*at)->id == record.name) {
-                item = static_cast<CICQCLItem*>(*at);
-                m_contactList.m_tempItems.erase(at);
+        for (CICQCLItem* temporary : m_contactList.FindAll(record.name))
+            if (!m_contactList.IsGroupMember(temporary) && !temporary->detailOnly &&
+                m_contactList.RemoveTemporary(temporary)) {
+                item = temporary;
                 known = true;
                 break;
             }
     if (!item) item = new CICQCLItem(this, record.name, record.itemId, record.tlvs, 1);
-    item->id = record.name;
+    item->id = record.name;  // in no group or temporary list here: nothing to re-file
     item->itemId = record.itemId;
     item->ssiTlvs = record.tlvs;
     item->inServerList = 1;
     item->inVisibleList = m_contactList.FindInVisibleList(record.name) != nullptr;
     item->inInvisibleList = m_contactList.FindInInvisibleList(record.name) != nullptr;
     item->inIgnoreList = m_contactList.FindInIgnoreList(record.name) != nullptr;
-    group->push_back(item);
+    m_contactList.AddToGroup(group, item);
     Post(known ? kEventContactUpdate : kEventContactAdd, item);
 }
 
@@ -493,14 +493,14 @@ void CSnacwire::ApplyPush(WORD subtype, const SsiRecord& record) {
             item->inVisibleList = m_contactList.FindInVisibleList(id) != nullptr;
             item->inInvisibleList = m_contactList.FindInInvisibleList(id) != nullptr;
             item->inIgnoreList = m_contactList.FindInIgnoreList(id) != nullptr;
-            group->push_back(item);
+            m_contactList.AddToGroup(group, item);
             Post(kEventContactAdd, item);
         } else if (subtype == 0x0009) {
             if (!item) return;
             item->ssiTlvs = record.tlvs;
             Post(kEventContactUpdate, item);
         } else if (item) {
-            group->remove(item);
+            m_contactList.RemoveFromGroup(group, item);
             RemoveContactLater(item);
         }
         return;
@@ -580,9 +580,7 @@ void CSnacwire::RemoveContactLater(CICQCLItem* item) {
 void CSnacwire::RemoveGroup(CICQCLGroup* group) {
     // Its contacts leave first, each through the handshake; the group itself
     // stays alive until the program has handled OnGroupDelete.
-    std::vector<CCLItem*> members(group->begin(), group->end());
-    group->clear();
-    for (CCLItem* item : members) RemoveContactLater(static_cast<CICQCLItem*>(item));
+    for (CICQCLItem* item : m_contactList.TakeMembers(group)) RemoveContactLater(item);
     m_contactList.remove(group);
     m_removedGroups.push_back(group);
     Post(kEventGroupDelete, group);
@@ -602,6 +600,10 @@ void CSnacwire::RunContactRemoval(CICQCLItem* item) {
 void CSnacwire::CollectRemovals() {
     EngineGuard guard(m_lock);
     for (auto at = m_removals.begin(); at != m_removals.end();) {
+        // The program gets the removals in the order they were begun: past
+        // the first it has not had yet there is nothing to collect, which
+        // keeps a flood of removals from costing the square of its length.
+        if (!at->record->delivered) break;
         if (!IsReleased(at->record, 0)) {
             ++at;
             continue;  // the program still holds it: never freed under it

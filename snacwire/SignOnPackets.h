@@ -3,6 +3,7 @@
 // failure reply, and the cookie handed to the session server.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "core/CString.h"
@@ -58,11 +59,14 @@ public:
 // Channel 1: the cookie handed to the session server.
 class CCLI_COOKIE : public CClientPacket<CICQPacket> {
 public:
-    CCLI_COOKIE(WORD sequence, const std::vector<BYTE>& cookie) : CClientPacket(1, sequence, 0), m_cookie(cookie) {}
+    // Keeps its own copy: the packet may be written after the caller's
+    // vector is gone.
+    CCLI_COOKIE(WORD sequence, std::vector<BYTE> cookie)
+        : CClientPacket(1, sequence, 0), m_cookie(std::move(cookie)) {}
     unsigned int Pack(BYTE* out, unsigned int capacity) override;
 
 private:
-    const std::vector<BYTE>& m_cookie;
+    std::vector<BYTE> m_cookie;
 };
 
 // The text for an authorization failure code ("" for unknown codes).

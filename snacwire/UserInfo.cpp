@@ -86,8 +86,9 @@ void CSnacwire::LoadUserInfo(WORD subtype, const BYTE* frame, int available) {
                     m_settings.webAware = m_selfItem.fullInfo.webAware;
                 }
             }
-        } else if (CICQCLItem* item = GetCLItem(record->uin)) {
-            reader->Apply(item->fullInfo);
+        } else {
+            // A details page's own item takes them as well as the contact.
+            for (CICQCLItem* item : m_contactList.FindAll(record->uin)) reader->Apply(item->fullInfo);
         }
     }
     if (!reader->MoreFollow()) {
@@ -147,9 +148,10 @@ CICQCLItem* CSnacwire::AddDetailOnlyItem(DWORD number) {
     char digits[16];
     int length = std::snprintf(digits, sizeof digits, "%u", number);
     auto* item = new CICQCLItem(this, CString(digits, length, 1252), 0, CTLVCol(), 0);
+    item->detailOnly = true;
     EngineGuard guard(m_lock);
     ContactListGuard listGuard(m_contactList);
-    m_contactList.m_tempItems.push_back(item);
+    m_contactList.AddTemporary(item);
     return item;
 }
 
@@ -160,7 +162,7 @@ void CSnacwire::RemoveDetailOnlyItem(CICQCLItem* item) {
         // item while it goes.
         EngineGuard guard(m_lock);
         ContactListGuard listGuard(m_contactList);
-        m_contactList.m_tempItems.remove(item);
+        m_contactList.RemoveTemporary(item);
     }
     delete item;
 }

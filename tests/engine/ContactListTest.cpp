@@ -93,7 +93,7 @@ TEST(ICQContactList, FreeIdsAndLookups) {
     auto* second = new CICQCLGroup(nullptr, CString(u"Work"), 2, CTLVCol());
     list.push_back(first);
     list.push_back(second);
-    first->push_back(new CICQCLItem(nullptr, CString(u"111"), 3, CTLVCol(), 1));
+    list.AddToGroup(first, new CICQCLItem(nullptr, CString(u"111"), 3, CTLVCol(), 1));
     list.visibleList.push_back(new CICQCLItem(nullptr, CString(u"999"), 5, CTLVCol(), 1));
     EXPECT_EQ(list.GetFreeId(), 4);
     EXPECT_TRUE(list.IsIdUsed(5));
@@ -102,8 +102,71 @@ TEST(ICQContactList, FreeIdsAndLookups) {
     EXPECT_NE(list.FindInVisibleList(CString(u"999")), nullptr);
 
     // " Friends - 1/3  " with one of three members online.
-    first->push_back(new CICQCLItem(nullptr, CString(u"112"), 6, CTLVCol(), 1));
-    first->push_back(new CICQCLItem(nullptr, CString(u"113"), 7, CTLVCol(), 1));
+    list.AddToGroup(first, new CICQCLItem(nullptr, CString(u"112"), 6, CTLVCol(), 1));
+    list.AddToGroup(first, new CICQCLItem(nullptr, CString(u"113"), 7, CTLVCol(), 1));
     static_cast<CICQCLItem*>(first->back())->online = 1;
     EXPECT_EQ(Text(first->Caption()), u" Friends - 1/3  ");
+}
+
+// The index by identifier follows every change the list's own calls make,
+// and answers what the linear search through the lists answered.
+TEST(ICQContactList, TheIndexFollowsEveryChangeAndPrefersGroupMembers) {
+    CICQContactList list;
+    auto* friends = new CICQCLGroup(nullptr, CString(u"Friends"), 1, CTLVCol());
+    auto* work = new CICQCLGroup(nullptr, CString(u"Work"), 2, CTLVCol());
+    list.push_back(friends);
+    list.push_back(work);
+    auto* stranger = new CICQCLItem(nullptr, CString(u"555"), 0, CTLVCol(), 0);
+    auto* detail = new CICQCLItem(nullptr, CString(u"555"), 0, CTLVCol(), 0);
+    detail->detailOnly = true;
+    list.AddTemporary(detail);
+    list.AddTemporary(stranger);
+    auto* atWork = new CICQCLItem(nullptr, CString(u"777"), 3, CTLVCol(), 1);
+    auto* atHome = new CICQCLItem(nullptr, CString(u"777"), 4, CTLVCol(), 1);
+    list.AddToGroup(work, atWork);
+    list.AddToGroup(friends, atHome);  // the first group in list order wins
+    auto* screenName = new CICQCLItem(nullptr, CString(u"janedoe"), 5, CTLVCol(), 1);
+    list.AddToGroup(friends, screenName);
+    EXPECT_TRUE(list.IndexMatchesLists());
+
+    struct Case {
+        const char16_t* id;
+
+        bool detailOnly;
+        CICQCLItem* expected;
+    } cases[] = {
+        {u"777", true, atHome},
+        {u"555", true, stranger},   // a detail-only item comes after the others
+        {u"555", false, stranger},
+        {u"Jane Doe", false, screenName},  // screen names compare normalised
+        {u"JANEDOE", false, screenName},
+        {u"556", true, nullptr},
+    };
+    for (size_t row = 0; row < std::size(cases); ++row)
+        EXPECT_EQ(list.FindItem(CString(cases[row].id), cases[row].detailOnly), cases[row].expected) << "row " << row;
+    EXPECT_TRUE(list.IsGroupMember(atWork));
+    EXPECT_FALSE(list.IsGroupMember(stranger));
+
+    // Taken out: the detail-only item is found only where allowed.
+    EXPECT_TRUE(list.RemoveTemporary(stranger));
+    EXPECT_FALSE(list.RemoveTemporary(stranger));
+    EXPECT_EQ(list.FindItem(CString(u"555"), false), nullptr);
+    EXPECT_EQ(list.FindItem(CString(u"555")), detail);
+    list.RemoveFromGroup(friends, atHome);
+    EXPECT_EQ(list.FindItem(CString(u"777")), atWork);
+    list.SetIdentifier(atWork, CString(u"778"));
+    EXPECT_EQ(list.FindItem(CString(u"777")), nullptr);
+    EXPECT_EQ(list.FindItem(CString(u"778")), atWork);
+    std::vector<CICQCLItem*> members = list.TakeMembers(work);
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(list.FindItem(CString(u"778")), nullptr);
+    EXPECT_TRUE(list.IndexMatchesLists());
+
+    // A change made around the list's calls is what the check catches.
+    work->push_back(atWork);
+    EXPECT_FALSE(list.IndexMatchesLists());
+    list.Reindex();
+    EXPECT_TRUE(list.IndexMatchesLists());
+    delete stranger;
+    delete atHome;
 }

@@ -42,24 +42,23 @@ size_t EventRecorder::Count(std::function<bool(const Event&)> match) {
 
 bool EventRecorder::WaitForCount(const std::string& name, size_t count, int milliseconds) {
     std::unique_lock<std::mutex> guard(m_lock);
-    return m_added.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] {
-        return size_t(std::count_if(m_events.begin(), m_events.end(), [&](const Event& e) { return e.name == name; })) >=
-               count;
-    });
+    return m_added.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] { return m_counts[name] >= count; });
 }
 
 size_t EventRecorder::Count(const std::string& name) {
     std::lock_guard<std::mutex> guard(m_lock);
-    return size_t(std::count_if(m_events.begin(), m_events.end(), [&](const Event& e) { return e.name == name; }));
+    return m_counts[name];
 }
 
 void EventRecorder::Clear() {
     std::lock_guard<std::mutex> guard(m_lock);
     m_events.clear();
+    m_counts.clear();
 }
 
 void EventRecorder::Add(Event event) {
     std::lock_guard<std::mutex> guard(m_lock);
+    ++m_counts[event.name];
     m_events.push_back(std::move(event));
     m_added.notify_all();
 }
@@ -89,6 +88,13 @@ void EngineTest::SetUp() {
 }
 
 void EngineTest::TearDown() {
+    if (engine) {
+        // Whatever the test did to the list, the index by identifier names
+        // exactly what the groups and the temporary items hold.
+        const auto& list = static_cast<const CICQContactList&>(engine->GetContactList());
+        ContactListGuard guard(list);
+        EXPECT_TRUE(list.IndexMatchesLists());
+    }
     engine.reset();
     programLoop.reset();
     DeviceReset();

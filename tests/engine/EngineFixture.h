@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -59,6 +60,8 @@ private:
     std::mutex m_lock;
     std::condition_variable m_added;
     std::vector<Event> m_events;
+    // Events by name, so that waiting for many stays cheap.
+    std::map<std::string, size_t> m_counts;
 };
 
 class EngineTest : public testing::Test {

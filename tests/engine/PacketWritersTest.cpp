@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "snacwire/Family01Service.h"
@@ -180,4 +181,47 @@ TEST(PacketWriters, ReadOnlyPacketsDoNotPack) {
     EXPECT_EQ(CSRV_HELLO().Pack(out.data(), 64), 0u);
     EXPECT_EQ(CSRV_RATE_LIMIT_INFO().Pack(out.data(), 64), 0u);
     EXPECT_EQ(CCLI_READY(1, 1).Parse(out.data(), 64), 0);
+}
+
+// Packets written after the vectors they were made from are gone: each keeps
+// its own copy (the freed memory is taken by other bytes before the write).
+TEST(PacketWriters, PacketsKeepTheirOwnCopyOfTheCallersVectors) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CICQPacket>()> make;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"CCLI_RATES_ACK",
+         [] {
+             auto ids = std::make_unique<std::vector<WORD>>(std::vector<WORD>{1, 2});
+             return std::make_unique<CCLI_RATES_ACK>(4, 8, *ids);
+         },
+         "2A 02 00 04 00 0E | 00 01 00 08 00 00 00 00 00 08 | 00 01 00 02"},
+        {"CCLI_BUDDYLIST_ADD",
+         [] {
+             auto ids = std::make_unique<std::vector<CString>>(std::vector<CString>{CString(u"123456")});
+             return std::make_unique<CCLI_BUDDYLIST_ADD>(17, 0x59, *ids);
+         },
+         "2A 02 00 11 00 11 | 00 03 00 04 00 00 00 00 00 59 | 06 31 32 33 34 35 36"},
+        {"CCLI_BUDDYLIST_REMOVE",
+         [] {
+             auto ids = std::make_unique<std::vector<CString>>(std::vector<CString>{CString(u"42")});
+             return std::make_unique<CCLI_BUDDYLIST_REMOVE>(18, 0x5A, *ids);
+         },
+         "2A 02 00 12 00 0D | 00 03 00 05 00 00 00 00 00 5A | 02 34 32"},
+        {"CCLI_COOKIE",
+         [] {
+             auto cookie = std::make_unique<std::vector<BYTE>>(std::vector<BYTE>{0xDE, 0xAD, 0xBE});
+             return std::make_unique<CCLI_COOKIE>(2, *cookie);
+         },
+         "2A 01 00 02 00 0B | 00 00 00 01 | 00 06 00 03 DE AD BE"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CICQPacket> packet = c.make();
+        std::vector<std::vector<uint8_t>> reuse(16, std::vector<uint8_t>(48, 0x77));  // takes the freed memory
+        std::vector<uint8_t> out(256);
+        out.resize(packet->Pack(out.data(), 256));
+        EXPECT_EQ(ToHex(out), ToHex(Hex(c.expected))) << c.name;
+    }
 }

@@ -2,10 +2,13 @@
 // large as the length field allows, long lists, refusals followed by a new
 // sign-in, peers that stop reading, sign-off and shutdown at awkward times.
 #include <algorithm>
+#include <atomic>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "platform/ui/Device.h"
+#include "snacwire/resources/SnacwireIds.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/Hex.h"
 
@@ -349,4 +352,136 @@ TEST_F(EngineTest, EnginesCreatedAndDestroyedWhileTheServerTalks) {
     // The last one signs on whole.
     events.Clear();
     SignIn();
+}
+
+namespace {
+
+oscar::Bytes PlainText(const std::string& text) {
+    return Writer()
+        .Tlv(0x0002, Writer().U8(5).U8(1).U16(1).U8(1).U8(1).U8(1).U16(uint16_t(4 + text.size())).U16(0).U16(0)
+                         .Text(text).Get())
+        .Get();
+}
+
+}  // namespace
+
+TEST_F(EngineTest, AFloodOfStrangersKeepsTheNewestAndTheAnsweredAndDeliversEveryMessage) {
+    constexpr int kStrangers = 20000;
+    SignIn();
+    // One stranger the user answers before the flood: in a conversation, never let go.
+    ASSERT_TRUE(server.SendMessage(kUin, "400000", 1, PlainText("hello")));
+    ASSERT_TRUE(events.WaitFor([](const Event& e) { return e.name == "OnReceivMessage" && e.text == u"hello"; }));
+    ASSERT_EQ(engine->SendMessageW(u"400000", u"hi there"), 1);
+    for (int i = 0; i < kStrangers; ++i) {
+        std::string number = std::to_string(500000 + i);
+        ASSERT_TRUE(server.SendMessage(kUin, number, 1, PlainText("m" + number)));
+    }
+    ASSERT_TRUE(events.WaitForCount("OnReceivMessage", kStrangers + 1, 240000));
+
+    // Every message reached the program, each from a contact the program
+    // had been given and not yet been told to let go of.
+    std::set<CCLItem*> live;
+    std::set<std::u16string> texts;
+    size_t lateMessages = 0;
+    for (const Event& e : events.Events()) {
+        if (e.name == "OnContactAdd") live.insert(e.item);
+        if (e.name == "OnContactDelete") live.erase(e.item);
+        if (e.name == "OnReceivMessage") {
+            texts.insert(e.text);
+            if (!live.count(e.item)) ++lateMessages;
+        }
+    }
+    EXPECT_EQ(texts.size(), size_t(kStrangers + 1));
+    EXPECT_EQ(lateMessages, 0u);
+
+    // At most the bound is kept: the answered one and the newest strangers.
+    std::set<std::u16string> kept;
+    {
+        ContactListGuard guard(engine->GetContactList());
+        for (CCLItem* item : engine->GetTempItems()) kept.insert(std::u16string(static_cast<const WCHAR*>(item->GetID())));
+    }
+    EXPECT_EQ(kept.size(), kMostTemporaryContacts);
+    EXPECT_TRUE(kept.count(u"400000"));
+    EXPECT_TRUE(kept.count(u"519999"));
+    EXPECT_FALSE(kept.count(u"500000"));
+    std::string firstKept = std::to_string(500000 + kStrangers - int(kMostTemporaryContacts) + 1);
+    EXPECT_TRUE(kept.count(std::u16string(firstKept.begin(), firstKept.end())));
+    // The ones let go were all handed back through the removal handshake
+    // (the leak checker sees any never freed).
+    EXPECT_TRUE(events.WaitForCount("OnContactDelete", size_t(kStrangers + 1) - kMostTemporaryContacts))
+        << events.Count("OnContactDelete");
+}
+
+namespace {
+
+// A message client whose destructor reports that it ran.
+class DestructionProbe : public CMessageClient {
+public:
+    explicit DestructionProbe(bool& destroyed) : m_destroyed(destroyed) {}
+    ~DestructionProbe() override { m_destroyed = true; }
+
+protected:
+    void OnMessage(DWORD, void*) override {}
+
+private:
+    bool& m_destroyed;
+};
+
+}  // namespace
+
+TEST_F(EngineTest, ObjectsDeletedThroughTheirInterfacesAreDestroyedWhole) {
+    bool destroyed = false;
+    CMessageClient* client = new DestructionProbe(destroyed);
+    delete client;
+    EXPECT_TRUE(destroyed);
+    // A signed-in engine held as a protocol: its own destructor must run
+    // (the address sanitizer reports a delete of the wrong size otherwise,
+    // and the leak checker the connection and list it would leave behind).
+    SignIn();
+    CProtocol* protocol = engine.release();
+    delete protocol;
+}
+
+namespace {
+
+struct ModalSeen {
+    HANDLE up = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<HWND> window{nullptr};
+    ~ModalSeen() { CloseHandle(up); }
+};
+
+void NoteModal(HWND modal, void* context) {
+    auto* seen = static_cast<ModalSeen*>(context);
+    seen->window = modal;
+    SetEvent(seen->up);
+}
+
+}  // namespace
+
+TEST_F(EngineTest, DestroyingTheEngineEndsTheAuthorizationQuestionAndDropsTheAnswer) {
+    SignIn();
+    ModalSeen seen;
+    DeviceSetModalIdleHook(NoteModal, &seen);
+    std::string asker = "888888";
+    server.Session(kUin)->SendSnac(0x0013, 0x0019, 0, 0,
+                                   Writer().U8(uint8_t(asker.size())).Text(asker).U16(0).U16(0).Get());
+    ASSERT_EQ(WaitForSingleObject(seen.up, 10000), WAIT_OBJECT_0);
+    DeviceSetModalIdleHook(nullptr, nullptr);
+    HWND question = seen.window;
+    ASSERT_NE(GetDlgItem(question, IDC_AUTHORIZATION_ADD), nullptr) << "the question's own dialog is up";
+    size_t repliesBefore = server.SnacCount(0x0013, 0x001A);
+
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread destroyer([&] {
+        engine.reset();
+        SetEvent(done);
+    });
+    bool ended = WaitForSingleObject(done, 20000) == WAIT_OBJECT_0;
+    if (!ended) PostMessageW(question, WM_COMMAND, IDCANCEL, 0);  // the user answers at last, so the test ends
+    destroyer.join();
+    CloseHandle(done);
+    EXPECT_TRUE(ended) << "the destructor waited for the question";
+    // No answer was sent for the ended question.
+    ASSERT_TRUE(server.WaitUntilHandled());
+    EXPECT_EQ(server.SnacCount(0x0013, 0x001A), repliesBefore);
 }

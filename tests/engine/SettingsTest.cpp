@@ -193,6 +193,25 @@ TEST_F(SettingsTest, AKeyFileOthersMayReadOrWriteIsRefused) {
     EXPECT_FALSE(StoresAPassword(*engine));
 }
 
+TEST_F(SettingsTest, AKeyFileOfAnotherUserIsRefused) {
+    // Only a user who may give a file away can show this; CI runs as root.
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the key file to another user";
+    std::string file = config.Path() + "/zavo/protection.key";
+    ASSERT_TRUE(StoresAPassword(*engine));  // the user's own key is used
+    std::remove(file.c_str());
+    std::string planted(32, 'p');
+    config.WriteFile("zavo/protection.key", planted);
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);  // nobody's
+    // Readable to root all the same: only the owner check refuses it.
+    EXPECT_FALSE(StoresAPassword(*engine));
+    // Left as it was, neither used nor replaced.
+    struct stat status;
+    ASSERT_EQ(stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(config.ReadFile("zavo/protection.key"), planted);
+}
+
 TEST_F(SettingsTest, APasswordProtectedWithAnotherKeyIsNoPasswordAndTheUserIsTold) {
     TempFolder home(TempFolder::Home::Set);
     LoadEnglish(home);

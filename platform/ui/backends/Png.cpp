@@ -9,11 +9,12 @@
 
 namespace platform::ui {
 
-namespace {
-constexpr int kMaxSide = 4096;
-}  // namespace
-
 bool DecodePng(const uint8_t* bytes, size_t size, std::vector<uint32_t>& pixels, int& width, int& height) {
+    return DecodePng(bytes, size, pixels, width, height, PngLimits());
+}
+
+bool DecodePng(const uint8_t* bytes, size_t size, std::vector<uint32_t>& pixels, int& width, int& height,
+               const PngLimits& limits) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -22,14 +23,16 @@ bool DecodePng(const uint8_t* bytes, size_t size, std::vector<uint32_t>& pixels,
     // pixel is one bit: a picture larger than its bytes can hold is a lie of
     // the header, refused before its memory is taken.
     const uint64_t kMostPixelsPerByte = 8 * 1032;
-    bool impossible = uint64_t(image.width) * image.height > uint64_t(size) * kMostPixelsPerByte;
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide || impossible) {
+    uint64_t count = uint64_t(image.width) * image.height;
+    bool impossible = count > uint64_t(size) * kMostPixelsPerByte;
+    if (image.width == 0 || image.height == 0 || image.width > limits.maxSide || image.height > limits.maxSide ||
+        count > limits.maxPixels || impossible) {
         png_image_free(&image);
         return false;
     }
     // BGRA in memory is 0xAARRGGBB as a little-endian 32-bit value.
     image.format = PNG_FORMAT_BGRA;
-    pixels.assign(size_t(image.width) * image.height, 0);
+    pixels.assign(size_t(count), 0);
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
         png_image_free(&image);
         pixels.clear();
