@@ -162,6 +162,9 @@ TEST_F(PeerTest, IgnoreListSilencesThePeerUntilRemoved) {
     ASSERT_TRUE(engine->AddContact(CString(u"666666"), CString(u"Friends"), CString(), 0));
     ASSERT_TRUE(events.WaitFor(Named("OnContactAdd")));
     CICQCLItem* item = engine->GetCLItem(CString(u"666666"));
+    // The peer's presence (sent again when it announces its capabilities)
+    // must be in before the clear, or its update passes for the ignore one.
+    WaitUntilIdle();
     events.Clear();
     ASSERT_TRUE(engine->AddContactToIgnoreList(CString(u"666666")));
     ASSERT_TRUE(events.WaitFor([item](const Event& e) { return e.name == "OnContactUpdate" && e.item == item; }));
