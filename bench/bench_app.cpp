@@ -81,17 +81,7 @@ std::vector<oscar::SsiItem> LargeList() {
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 30000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(1);
-    }
-    return condition();
+    return DeviceWaitUntil(condition, DWORD(milliseconds));
 }
 
 int ContactRows(CApplication& application) {

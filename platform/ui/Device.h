@@ -13,6 +13,7 @@
 // every run.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ DWORD DeviceTime();
 // passing of time until nothing is left; returns how many messages it
 // dispatched.
 int DeviceRunUntilIdle();
+// Keeps handling the calling thread's messages (so windows of this thread
+// answer what other threads send them) until `condition` holds or
+// `milliseconds` have passed; returns the condition's last value.
+bool DeviceWaitUntil(const std::function<bool()>& condition, DWORD milliseconds);
 
 // The screen as composed now: the windows, the navigation bar, the menu
 // bar frame and the wait cursor.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Win32.h"
+#include "platform/ui/Device.h"
 #include "tests/support/QuietEventHandler.h"
 #include "tests/support/oscar/OscarWire.h"
 
@@ -28,16 +29,7 @@ inline oscar::Bytes ListOf(std::initializer_list<std::string> contacts, const st
 // The test's thread is the window thread: it answers what other threads
 // send its windows while it waits.
 inline bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 10000) {
-    for (int waited = 0; waited < milliseconds; waited += 5) {
-        if (condition()) return true;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(5);
-    }
-    return condition();
+    return DeviceWaitUntil(condition, DWORD(milliseconds));
 }
 
 // The other party's engine: keeps its sign-in result and the texts it

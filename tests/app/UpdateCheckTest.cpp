@@ -24,18 +24,7 @@ CString LoopbackAddress(u_short port) {
     return CString(std::u16string(text.begin(), text.end()).c_str());
 }
 
-bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 10000) {
-    for (int waited = 0; waited < milliseconds; waited += 5) {
-        if (condition()) return true;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(5);
-    }
-    return condition();
-}
+bool WaitUntil(const std::function<bool()>& condition) { return DeviceWaitUntil(condition, 10000); }
 
 TEST(UpdateCheck, ReadsItsAddress) {
     struct Case {

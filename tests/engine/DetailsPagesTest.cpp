@@ -11,6 +11,7 @@
 #include "snacwire/CSearchResultPage.h"
 #include "tests/engine/ServerListFixture.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/Wait.h"
 
 using oscar::Details;
 
@@ -159,13 +160,7 @@ protected:
         EXPECT_TRUE(WaitUntilTrue([&] { return engine->GetFullInfo(alice).notes.GetLength() > 0; }));
         return alice;
     }
-    static bool WaitUntilTrue(const std::function<bool()>& done, int milliseconds = 10000) {
-        for (int waited = 0; waited < milliseconds; waited += 5) {
-            if (done()) return true;
-            Sleep(5);
-        }
-        return done();
-    }
+    static bool WaitUntilTrue(const std::function<bool()>& done) { return testsupport::WaitUntil(done); }
 };
 
 }  // namespace

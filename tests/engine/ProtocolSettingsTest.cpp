@@ -11,6 +11,7 @@
 #include "imbridge/CDrawInfo.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/EnglishLanguage.h"
+#include "tests/support/Wait.h"
 
 using oscar::RecordedFrame;
 
@@ -18,13 +19,7 @@ namespace {
 
 std::u16string Text(const CString& s) { return std::u16string(static_cast<const WCHAR*>(s)); }
 
-bool WaitUntil(const std::function<bool()>& done, int milliseconds = 10000) {
-    for (int waited = 0; waited < milliseconds; waited += 5) {
-        if (done()) return true;
-        Sleep(5);
-    }
-    return done();
-}
+using testsupport::WaitUntil;
 
 // The one-byte TLVs of a 0x0C3A save, in order, read from its meta body.
 std::vector<std::pair<uint16_t, uint8_t>> OptionTlvs(const oscar::Bytes& payload) {

@@ -5,6 +5,7 @@
 
 #include "platform/ui/Device.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/Wait.h"
 
 using oscar::Details;
 
@@ -12,13 +13,7 @@ namespace {
 
 std::u16string Text(const CString& s) { return std::u16string(static_cast<const WCHAR*>(s)); }
 
-bool WaitUntil(const std::function<bool()>& done, int milliseconds = 10000) {
-    for (int waited = 0; waited < milliseconds; waited += 5) {
-        if (done()) return true;
-        Sleep(5);
-    }
-    return done();
-}
+using testsupport::WaitUntil;
 
 Details Person(const std::string& nick, const std::string& first, const std::string& email, uint8_t gender,
                uint16_t age, uint16_t country) {

@@ -8,6 +8,7 @@
 
 #include "platform/ui/Device.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/Wait.h"
 
 using oscar::Bytes;
 using oscar::Details;
@@ -18,13 +19,7 @@ namespace {
 
 std::u16string Text(const CString& s) { return std::u16string(static_cast<const WCHAR*>(s)); }
 
-bool WaitUntil(const std::function<bool()>& done, int milliseconds = 10000) {
-    for (int waited = 0; waited < milliseconds; waited += 5) {
-        if (done()) return true;
-        Sleep(5);
-    }
-    return done();
-}
+using testsupport::WaitUntil;
 
 Bytes ListOf(std::initializer_list<std::string> contacts) {
     Writer list;

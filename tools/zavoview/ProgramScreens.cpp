@@ -58,16 +58,7 @@ oscar::SsiItem Contact(const std::string& uin, uint16_t groupId, uint16_t itemId
 
 // Waits on the window thread, answering what other threads send it.
 bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 20000) {
-    for (int waited = 0; waited < milliseconds; waited += 5) {
-        if (condition()) return true;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(5);
-    }
-    return condition();
+    return DeviceWaitUntil(condition, DWORD(milliseconds));
 }
 
 // Another person: an engine of its own signed in to the server.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/runtime/CodePage.h"
+#include "platform/runtime/System.h"
 #include "platform/runtime/Trace.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Gdi.h"
@@ -86,6 +87,16 @@ int DeviceRunUntilIdle() {
         ++dispatched;
     }
     return dispatched;
+}
+
+bool DeviceWaitUntil(const std::function<bool()>& condition, DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start >= milliseconds) return condition();
+        DeviceRunUntilIdle();
+        Sleep(5);
+    }
+    return true;
 }
 
 SIZE DeviceScreenSize() { return SIZE{Screen().width, Screen().height}; }
