@@ -402,11 +402,14 @@ void CContactListCtrl::Refresh() {
 }
 
 void CContactListCtrl::Changed() {
+    HWND window;
     {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         m_rebuild = true;
+        window = m_window;
     }
-    if (m_window) InvalidateRect(m_window, nullptr, FALSE);
+    // A window destroyed meanwhile only makes the call fail.
+    if (window) InvalidateRect(window, nullptr, FALSE);
 }
 
 void CContactListCtrl::NotifySelection() {
@@ -674,7 +677,11 @@ LRESULT CALLBACK CContactListCtrl::WindowProcedure(HWND window, UINT message, WP
         return 0;
     case WM_DESTROY:
         KillTimer(window, kBlinkTimer);
-        if (self) self->m_window = nullptr;
+        if (self) {
+            // The program loop's updates read the window under the lock.
+            std::lock_guard<std::recursive_mutex> guard(self->m_lock);
+            self->m_window = nullptr;
+        }
         return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
