@@ -29,17 +29,10 @@ INT_PTR CALLBACK CAuthorizationRequestDlg::Procedure(HWND dialog, UINT message, 
     case WM_COMMAND:
     case WM_HOTKEY:
         if (!self) return FALSE;
-        switch (OkBackAction(message, wParam, lParam)) {
-        case OkBack::Accept:
+        return EndOnOkBack(dialog, message, wParam, lParam, [&] {
             self->addToList = self->canAdd && IsDlgButtonChecked(dialog, IDC_AUTHORIZATION_ADD) == BST_CHECKED;
-            EndDialog(dialog, 1);
-            return TRUE;
-        case OkBack::Back:
-            EndDialog(dialog, 2);
-            return TRUE;
-        default:
-            return message == WM_HOTKEY;
-        }
+            return true;
+        });
     case WM_DESTROY:
         if (self && self->m_bar) DestroyWindow(self->m_bar);
         return FALSE;

@@ -59,6 +59,19 @@ OkBack OkBackAction(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+INT_PTR EndOnOkBack(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const std::function<bool()>& accept) {
+    switch (OkBackAction(message, wParam, lParam)) {
+    case OkBack::Accept:
+        if (accept()) EndDialog(dialog, 1);
+        return TRUE;
+    case OkBack::Back:
+        EndDialog(dialog, 2);
+        return TRUE;
+    default:
+        return message == WM_HOTKEY;
+    }
+}
+
 void SetLanguageText(HWND dialog, int control, int text) {
     CString caption = CLocalizationManager::GetString(text);
     if (caption.GetLength() == 0) return;

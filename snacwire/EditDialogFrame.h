@@ -3,6 +3,8 @@
 // back key handed to the dialog, and reading what was typed.
 #pragma once
 
+#include <functional>
+
 #include "core/CString.h"
 #include "platform/ShellApi.h"
 
@@ -30,6 +32,10 @@ bool IsBackKeyDown(UINT message, LPARAM lParam);
 // goes back.
 enum class OkBack { None, Accept, Back };
 OkBack OkBackAction(UINT message, WPARAM wParam, LPARAM lParam);
+// Handles WM_COMMAND or WM_HOTKEY of such a dialog: OK ends it with 1 when
+// `accept` agrees, Back ends it with 2. Returns what the dialog procedure
+// returns for the message.
+INT_PTR EndOnOkBack(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const std::function<bool()>& accept);
 // Puts language string `text` into a control (control 0: the dialog's
 // title), unless the language lacks it.
 void SetLanguageText(HWND dialog, int control, int text);

@@ -37,16 +37,7 @@ INT_PTR CALLBACK COneFieldDlg::Procedure(HWND dialog, UINT message, WPARAM wPara
     case WM_COMMAND:
     case WM_HOTKEY:
         if (!self) return FALSE;
-        switch (OkBackAction(message, wParam, lParam)) {
-        case OkBack::Accept:
-            if (self->Accept(dialog)) EndDialog(dialog, 1);
-            return TRUE;
-        case OkBack::Back:
-            EndDialog(dialog, 2);
-            return TRUE;
-        default:
-            return message == WM_HOTKEY;
-        }
+        return EndOnOkBack(dialog, message, wParam, lParam, [&] { return self->Accept(dialog); });
     case WM_DESTROY:
         if (self && self->m_bar) DestroyWindow(self->m_bar);
         return FALSE;
